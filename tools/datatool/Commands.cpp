@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "GridSim.h"
 
 namespace datatool {
 
@@ -6,6 +7,7 @@ namespace datatool {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
+        {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
     };
     return commands;
 }
