@@ -98,7 +98,9 @@ void TileRules::OnPress(int x, int y, int code) {
     if (x < 0 || y < 0 || x >= size_ * tileSize_ || y >= size_ * tileSize_) {
         return;
     }
-    if (mode_ != ActionMode::None || !enabled_ || mistakes_ >= maxMistakes_) {
+    // A size without rules has a limit of 0; its first mistake ends the puzzle, so a limit of 0
+    // must not stop the first press.
+    if (mode_ != ActionMode::None || !enabled_ || mistakes_ >= std::max(maxMistakes_, 1)) {
         mode_ = ActionMode::None; // a second button during a drag cancels it
     } else if (code > 0) {
         mode_ = toolIsMark_ ? ActionMode::Mark : ActionMode::Reveal;
