@@ -286,7 +286,7 @@ TEST(TileRules, PressesThatStartNothing) {
     for (const Case& c : cases) {
         Board b(kFive, c.atLimit ? 1 : 3);
         if (c.atLimit) {
-            b.Line(2, 0, 2, 0);  // the one allowed mistake
+            b.Line(2, 0, 2, 0); // the one allowed mistake
             b.view.tiles.clear();
         }
         b.rules.SetEnabled(!c.disabled);
