@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -16,7 +17,10 @@ struct RunResult {
 };
 
 RunResult RunGridSim(const std::string& script) {
-    std::string path = testing::TempDir() + "grid_sim_script.txt";
+    // One file per test process: ctest runs the tests side by side.
+    std::string path = testing::TempDir() + "grid_sim_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                       std::to_string(getpid()) + ".txt";
     std::ofstream(path, std::ios::binary) << script;
     std::string command = std::string(GLIMMORA_BINARY_DIR "/datatool grid-sim < '") + path + "' 2>&1";
     RunResult result;
@@ -30,6 +34,7 @@ RunResult RunGridSim(const std::string& script) {
         result.out.append(buffer, n);
     }
     int status = pclose(pipe);
+    std::remove(path.c_str());
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
