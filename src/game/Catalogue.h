@@ -75,6 +75,9 @@ public:
     // Replaces a game key's puzzles (or sets) with two empty modes and returns them for filling.
     PuzzleModes& ResetPuzzles(const std::string& gameKey);
     SetModes& ResetSets(const std::string& gameKey);
+    // A game key's puzzles or sets for filling, created empty when missing.
+    PuzzleModes& MutablePuzzles(const std::string& gameKey) { return puzzles_[gameKey]; }
+    SetModes& MutableSets(const std::string& gameKey) { return sets_[gameKey]; }
 
     PuzzleEntry& Puzzle(const std::string& gameKey, int mode, int set, int index);
     PuzzleEntry& Puzzle(const PuzzleRef& ref) { return Puzzle(ref.gameKey, ref.mode, ref.set, ref.puzzle); }

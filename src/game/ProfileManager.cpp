@@ -216,7 +216,7 @@ bool ProfileManager::SaveProfiles() {
     return true;
 }
 
-void ProfileManager::ReadStartTag(const std::string& tag, const ProfileAttributes& attrs) {
+void ProfileManager::ReadStartTag(const std::string& tag, const TableAttributes& attrs) {
     if (tag == "profiles") {
         selected_ = attrs.AttrInt("selected");
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/PlayerState.h"
+#include "game/TableAttributes.h"
 
 #include <array>
 #include <memory>
@@ -19,15 +20,6 @@ public:
     // Told the name of a newly selected profile.
     virtual void OnPlayerNameChosen(const std::string& name) = 0;
     virtual bool IsScreenSaver() const = 0;
-};
-
-// The attributes of the element being read, typed as the XML tables read them.
-class ProfileAttributes {
-public:
-    virtual ~ProfileAttributes() = default;
-    virtual std::string Attr(const std::string& name) const = 0;
-    virtual int AttrInt(const std::string& name) const = 0;
-    virtual bool AttrBool(const std::string& name) const = 0;
 };
 
 // One of the eight profile slots; an empty name marks a free slot.
@@ -73,7 +65,7 @@ public:
     std::string FilePath() const;
 
     // The reader's handler for one start tag of the profiles file.
-    void ReadStartTag(const std::string& tag, const ProfileAttributes& attrs);
+    void ReadStartTag(const std::string& tag, const TableAttributes& attrs);
 
 private:
     std::string StateText(const PlayerState& state) const;

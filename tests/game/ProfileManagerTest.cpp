@@ -1,6 +1,7 @@
 #include "game/ProfileManager.h"
 #include "game/Catalogue.h"
 #include "game/GameKey.h"
+#include "game/MapAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -53,25 +54,6 @@ public:
     std::string playerName = "unset";
     std::vector<std::string> chosen;
     bool screenSaver = false;
-};
-
-// Attributes of one element for feeding the reader by hand.
-using Values = std::map<std::string, std::string>;
-
-class MapAttributes : public ProfileAttributes {
-public:
-    explicit MapAttributes(Values values = {}) : values_(std::move(values)) {}
-    std::string Attr(const std::string& name) const override {
-        auto it = values_.find(name);
-        return it == values_.end() ? "" : it->second;
-    }
-    int AttrInt(const std::string& name) const override { return std::atoi(Attr(name).c_str()); }
-    bool AttrBool(const std::string& name) const override {
-        return Attr(name) == "1" || Attr(name) == "true";
-    }
-
-private:
-    std::map<std::string, std::string> values_;
 };
 
 TEST(PlayerState, NewStateIsSizedFromTheCatalogueWithTheFirstPuzzleOpen) {
@@ -360,31 +342,31 @@ TEST(ProfileManager, ReaderToleratesLongerAndShorterSetLists) {
     Catalogue catalogue = MakeCatalogue({2, 3}, {1});
     ProfileManager profiles(catalogue, "", nullptr);
     MapAttributes none;
-    profiles.ReadStartTag("profiles", MapAttributes(Values{{"selected", "1"}}));
-    profiles.ReadStartTag("profile", MapAttributes(Values{{"name", "Ann"}}));
-    profiles.ReadStartTag("profile", MapAttributes(Values{{"name", "Bo"}}));
-    profiles.ReadStartTag("state", MapAttributes(Values{{"started", "1"},
-                                                        {"num-hints", "2"},
-                                                        {"show-numbers", "0"},
-                                                        {"toggle-mode", "5"},
-                                                        {"minutes", "7"}}));
-    profiles.ReadStartTag("game", MapAttributes(Values{{"name", "other"}}));
-    profiles.ReadStartTag("game-state", MapAttributes(Values{{"current-country", "13"}}));
+    profiles.ReadStartTag("profiles", MapAttributes(AttrValues{{"selected", "1"}}));
+    profiles.ReadStartTag("profile", MapAttributes(AttrValues{{"name", "Ann"}}));
+    profiles.ReadStartTag("profile", MapAttributes(AttrValues{{"name", "Bo"}}));
+    profiles.ReadStartTag("state", MapAttributes(AttrValues{{"started", "1"},
+                                                            {"num-hints", "2"},
+                                                            {"show-numbers", "0"},
+                                                            {"toggle-mode", "5"},
+                                                            {"minutes", "7"}}));
+    profiles.ReadStartTag("game", MapAttributes(AttrValues{{"name", "other"}}));
+    profiles.ReadStartTag("game-state", MapAttributes(AttrValues{{"current-country", "13"}}));
     profiles.ReadStartTag("mode", none);
     // Story: only one set in the file (the catalogue has two), with a puzzle more than the catalogue.
-    profiles.ReadStartTag("set", MapAttributes(Values{{"unlock", "2"}, {"introduced", "1"}}));
+    profiles.ReadStartTag("set", MapAttributes(AttrValues{{"unlock", "2"}, {"introduced", "1"}}));
     for (int k = 0; k < 3; ++k) {
         profiles.ReadStartTag(
-            "puzzle", MapAttributes(Values{{"completed", "1"}, {"best-time", std::to_string(10 + k)}}));
+            "puzzle", MapAttributes(AttrValues{{"completed", "1"}, {"best-time", std::to_string(10 + k)}}));
     }
     profiles.ReadStartTag("mode", none);
     // Bonus: three sets in the file (the catalogue has one).
-    profiles.ReadStartTag("set", MapAttributes(Values{{"unlock", "1"}}));
-    profiles.ReadStartTag("set", MapAttributes(Values{{"unlock", "4"}, {"introduced", "1"}}));
-    profiles.ReadStartTag("puzzle", MapAttributes(Values{{"completed", "1"}, {"best-time", "30"}}));
-    profiles.ReadStartTag("puzzle", MapAttributes(Values{{"without-hints", "1"}}));
+    profiles.ReadStartTag("set", MapAttributes(AttrValues{{"unlock", "1"}}));
+    profiles.ReadStartTag("set", MapAttributes(AttrValues{{"unlock", "4"}, {"introduced", "1"}}));
+    profiles.ReadStartTag("puzzle", MapAttributes(AttrValues{{"completed", "1"}, {"best-time", "30"}}));
+    profiles.ReadStartTag("puzzle", MapAttributes(AttrValues{{"without-hints", "1"}}));
     profiles.ReadStartTag("set", none);
-    profiles.ReadStartTag("puzzle", MapAttributes(Values{{"best-time", "40"}}));
+    profiles.ReadStartTag("puzzle", MapAttributes(AttrValues{{"best-time", "40"}}));
 
     EXPECT_EQ(profiles.Slot(0).name, "Ann");
     EXPECT_EQ(profiles.Slot(1).name, "Bo");
@@ -422,11 +404,11 @@ TEST(ProfileManager, ProfilesBeyondTheEighthAreIgnored) {
     Catalogue catalogue = MakeCatalogue({1}, {});
     ProfileManager profiles(catalogue, "", nullptr);
     for (int i = 0; i < 10; ++i) {
-        profiles.ReadStartTag("profile", MapAttributes(Values{{"name", "P" + std::to_string(i)}}));
-        profiles.ReadStartTag("state", MapAttributes(Values{{"hours", std::to_string(i)}}));
+        profiles.ReadStartTag("profile", MapAttributes(AttrValues{{"name", "P" + std::to_string(i)}}));
+        profiles.ReadStartTag("state", MapAttributes(AttrValues{{"hours", std::to_string(i)}}));
         profiles.ReadStartTag("mode", MapAttributes());
-        profiles.ReadStartTag("set", MapAttributes(Values{{"unlock", "1"}}));
-        profiles.ReadStartTag("puzzle", MapAttributes(Values{{"best-time", std::to_string(i)}}));
+        profiles.ReadStartTag("set", MapAttributes(AttrValues{{"unlock", "1"}}));
+        profiles.ReadStartTag("puzzle", MapAttributes(AttrValues{{"best-time", std::to_string(i)}}));
     }
     EXPECT_EQ(profiles.Slot(7).name, "P7");
     EXPECT_EQ(profiles.Slot(7).state->hours, 7);
