@@ -29,6 +29,12 @@ std::vector<ClueEntry> RunsOf(const std::vector<int32_t>& line) {
 
 } // namespace
 
+ClueCell ComputeClueCell(int size, int tileSize, int maxNumberCount, int offsetX, int offsetY) {
+    // At least one clue cell, so that missing constants or rules cannot divide by zero.
+    int k = std::max(1, std::min(maxNumberCount, (size + 1) / 2));
+    return {std::min(tileSize, offsetX / k), std::min(tileSize, offsetY / k)};
+}
+
 TileRules::TileRules(SolutionGrid solution, int maxMistakes, int maxTrails)
     : size_(static_cast<int>(solution.size())), solution_(std::move(solution)), maxMistakes_(maxMistakes),
       maxTrails_(maxTrails) {

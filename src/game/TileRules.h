@@ -37,6 +37,15 @@ struct TilePos {
     bool operator==(const TilePos&) const = default;
 };
 
+// The cell of one clue number: a line of W tiles has at most ceil(W / 2) clues, and they must fit
+// the room left of (rows) and above (columns) the tile area.
+struct ClueCell {
+    int width = 0;
+    int height = 0;
+};
+// `maxNumberCount` is the constant "max_number_count"; the offsets are the grid rules' for W.
+ClueCell ComputeClueCell(int size, int tileSize, int maxNumberCount, int offsetX, int offsetY);
+
 // What the rules ask of the hint meter: the meter implements it.
 class HintFillTarget {
 public:

@@ -530,6 +530,25 @@ TEST(TileRules, TutorialHooksNarrowAndObserveTheLine) {
     EXPECT_EQ(rules.afterRelease, 1);
 }
 
+TEST(ComputeClueCell, FitsTheCluesBesideTheTiles) {
+    struct Case {
+        int size, tile, maxCount, offsetX, offsetY;
+        int width, height;
+    };
+    const Case cases[] = {
+        {10, 30, 8, 100, 60, 20, 12},  // five clues at most
+        {15, 24, 6, 240, 300, 24, 24}, // capped by the tile size
+        {15, 24, 6, 120, 60, 20, 10},  // capped by "max_number_count"
+        {7, 30, 8, 100, 100, 25, 25},  // ceil(7 / 2) = 4
+        {10, 30, 0, 100, 60, 30, 30},  // no constant: one cell, no division by zero
+    };
+    for (const Case& c : cases) {
+        ClueCell cell = ComputeClueCell(c.size, c.tile, c.maxCount, c.offsetX, c.offsetY);
+        EXPECT_EQ(cell.width, c.width) << c.size;
+        EXPECT_EQ(cell.height, c.height) << c.size;
+    }
+}
+
 TEST(TileRules, MissingRulesEntryMeansTheFirstMistakeEnds) {
     Board b(kFive, 0);
     b.Line(0, 0, 1, 0);
