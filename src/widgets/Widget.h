@@ -12,6 +12,13 @@ namespace zintra {
 // coordinates down the parent chain.
 class Widget : public WidgetContainer {
 public:
+    struct Bounds {
+        float x = 0;
+        float y = 0;
+        float width = 0;
+        float height = 0;
+    };
+
     Widget();
     // A widget deleted while still in a tree unlinks itself first.
     ~Widget() override;
@@ -82,6 +89,9 @@ public:
     virtual void OnWheel(int delta) {}
     // (x, y) in local coordinates.
     virtual bool HitsPoint(float x, float y) const;
+    virtual Bounds LocalBounds() const {
+        return {0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    }
 
     virtual void AttachedToManager(WidgetManager* manager) {}
     virtual void DetachedFromManager(WidgetManager* manager) {}
