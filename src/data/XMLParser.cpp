@@ -73,6 +73,11 @@ std::string Narrow(const std::u16string& text) {
     return out;
 }
 
+// Entity-decoded, then narrowed; most texts hold no "&" and skip the decoding copy.
+std::string NarrowDecoded(const std::u16string& text) {
+    return text.find(u'&') == std::u16string::npos ? Narrow(text) : Narrow(DecodeXmlEntities(text));
+}
+
 char LowByte(char16_t c) {
     return static_cast<char>(c & 0xFF);
 }
@@ -114,8 +119,8 @@ bool XMLParser::ReadItem(XmlItem& item) {
         std::string lastAttrName;
 
         auto commit = [&]() {
-            std::string name = Narrow(DecodeXmlEntities(attrName));
-            item.attributes[name] = Narrow(DecodeXmlEntities(attrValue));
+            std::string name = NarrowDecoded(attrName);
+            item.attributes[name] = NarrowDecoded(attrValue);
             lastAttrName = name;
             committed = true;
             attrName.clear();
@@ -281,7 +286,9 @@ bool XMLParser::ReadItem(XmlItem& item) {
             }
         }
 
-        item.value = DecodeXmlEntities(item.value);
+        if (item.value.find('&') != std::string::npos) {
+            item.value = DecodeXmlEntities(item.value);
+        }
         if (item.kind != XmlItemKind::Comment) {
             return true;
         }

@@ -44,6 +44,16 @@ long Tell(PakFile* file) {
 }
 
 size_t Read(void* buffer, size_t elementSize, size_t count, PakFile* file) {
+    if (elementSize == 1 && count == 1) {
+        // One byte at a time is how the XML reader reads; a handle belongs to one thread, so
+        // the stream's lock is not needed.
+        int c = getc_unlocked(file->disk);
+        if (c == EOF) {
+            return 0;
+        }
+        *static_cast<unsigned char*>(buffer) = static_cast<unsigned char>(c);
+        return 1;
+    }
     return std::fread(buffer, elementSize, count, file->disk);
 }
 

@@ -234,6 +234,14 @@ size_t PakInterface::ReadStream(void* buffer, size_t elementSize, size_t count, 
     if (file->disk != nullptr) {
         return disk::Read(buffer, elementSize, count, file);
     }
+    if (elementSize == 1 && count == 1) {
+        // The XML reader reads one byte at a time: keep that path short.
+        if (file->position >= file->size) {
+            return 0;
+        }
+        *static_cast<uint8_t*>(buffer) = file->data[file->position++] ^ kPakKey;
+        return 1;
+    }
     size_t wanted = count > SIZE_MAX / elementSize ? SIZE_MAX : elementSize * count;
     size_t bytes = std::min<size_t>(wanted, file->size - file->position);
     CopyUnkeyed(static_cast<uint8_t*>(buffer), file->data + file->position, bytes);
