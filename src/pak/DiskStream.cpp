@@ -1,15 +1,11 @@
 #include "pak/DiskStream.h"
 
-#include "pak/FileSystemSearch.h"
 #include "pak/PakPath.h"
 
 #include <cwchar>
 #include <sys/stat.h>
 
 namespace zintra {
-
-PakFindHandle::PakFindHandle() = default;
-PakFindHandle::~PakFindHandle() = default;
 
 namespace disk {
 

@@ -56,6 +56,10 @@ bool IsSeparator(char c) {
 
 } // namespace
 
+// Defined where FileSystemSearch is complete, for the handle's unique_ptr.
+PakFindHandle::PakFindHandle() = default;
+PakFindHandle::~PakFindHandle() = default;
+
 bool FileSystemSearch::WildcardMatch(const std::string& pattern, const std::string& name) {
     if (MatchFrom(pattern, 0, name, 0)) {
         return true;

@@ -95,6 +95,30 @@ TEST_F(ParserTest, FailuresReportOneComposedMessage) {
     }
 }
 
+TEST_F(ParserTest, EveryReaderErrorNamesItsLineAndFile) {
+    struct Case {
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"<a>\n\x01</a>", "Illegal Character on Line 2 in File 't.xml'"},
+        {"\xef\xbb\xbf<a>\n\n\xc0\x80</a>", "Illegal Character on Line 3 in File 't.xml'"},
+        {"<a\n<b>", "Unexpected '<' on Line 2 in File 't.xml'"},
+        {"<a>\n\nx > y</a>", "Unexpected '>' on Line 3 in File 't.xml'"},
+        {"<a/>\n</a>", "Unexpected End on Line 2 in File 't.xml'"},
+        {"<a>\n<!-- open", "Unexpected End of File on Line 2 in File 't.xml'"},
+        {std::string("\xfe\xff\0<\0a\0>\0\n\0<\0/\0b\0>", 18),
+         "End 'b' Doesn't Match Start 'a' on Line 2 in File 't.xml'"},
+    };
+    for (const Case& c : cases) {
+        TempFolder::Write("t.xml", c.bytes);
+        CollectingReporter reporter;
+        RecordingTable table(&reporter);
+        EXPECT_FALSE(table.LoadXml("t.xml"));
+        EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});
+    }
+}
+
 TEST_F(ParserTest, MissingFileFailsSilently) {
     RecordingTable table(&reporter_);
     EXPECT_FALSE(table.LoadXml("missing.xml"));
