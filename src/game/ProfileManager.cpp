@@ -1,6 +1,7 @@
 #include "game/ProfileManager.h"
 
 #include "game/Catalogue.h"
+#include "game/ParserAttributes.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -81,11 +82,21 @@ std::string EscapeXmlAttribute(const std::string& text) {
     return out;
 }
 
-ProfileManager::ProfileManager(const Catalogue& catalogue, std::string folder, ProfileHost* host)
-    : catalogue_(catalogue), folder_(std::move(folder)), host_(host) {
+ProfileManager::ProfileManager(const Catalogue& catalogue, std::string folder, ProfileHost* host,
+                               zintra::ErrorReporter* reporter)
+    : zintra::Parser(reporter), catalogue_(catalogue), folder_(std::move(folder)), host_(host) {
     for (ProfileSlot& slot : slots_) {
         slot.state = std::make_unique<PlayerState>(catalogue_);
     }
+    const std::string path = FilePath();
+    // Files written before user-only rights were used are tightened on the way in.
+    ::chmod(path.c_str(), kUserOnly);
+    LoadXml(path);
+    SelectProfile(selected_);
+}
+
+void ProfileManager::OnStartTag(const std::string& name) {
+    ReadStartTag(name, ParserAttributes(*this));
 }
 
 std::string ProfileManager::FilePath() const {

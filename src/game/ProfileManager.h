@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Parser.h"
 #include "game/PlayerState.h"
 #include "game/TableAttributes.h"
 
@@ -33,10 +34,13 @@ inline constexpr int kProfileSlotCount = 8;
 // The eight player profiles, kept in "profiles.xml" in the application-data folder. Created at
 // start-up after the catalogue (a new profile is sized from it); the player selection and title
 // screens select, rename and create profiles, and every screen that changes progress saves.
-class ProfileManager {
+class ProfileManager : public zintra::Parser {
 public:
-    // `folder` is the application-data folder; `host` is borrowed and may be null.
-    ProfileManager(const Catalogue& catalogue, std::string folder, ProfileHost* host);
+    // Creates the eight slots, reads "profiles.xml" from `folder` (the application-data folder;
+    // a missing file leaves every slot free) and selects the profile the file names. `host` is
+    // borrowed and may be null; `reporter` receives a damaged file's message.
+    ProfileManager(const Catalogue& catalogue, std::string folder, ProfileHost* host,
+                   zintra::ErrorReporter* reporter = nullptr);
 
     ProfileManager(const ProfileManager&) = delete;
     ProfileManager& operator=(const ProfileManager&) = delete;
@@ -66,6 +70,9 @@ public:
 
     // The reader's handler for one start tag of the profiles file.
     void ReadStartTag(const std::string& tag, const TableAttributes& attrs);
+
+protected:
+    void OnStartTag(const std::string& name) override;
 
 private:
     std::string StateText(const PlayerState& state) const;

@@ -1,4 +1,5 @@
 #include "game/ProfileManager.h"
+#include "data/ErrorReporter.h"
 #include "game/Catalogue.h"
 #include "game/GameKey.h"
 #include "game/MapAttributes.h"
@@ -38,8 +39,9 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// A fresh folder per test under the test temp dir.
-std::string TestFolder(const std::string& name) {
+// A fresh, missing folder per test under the test temp dir.
+std::string
+TestFolder(const std::string& name = testing::UnitTest::GetInstance()->current_test_info()->name()) {
     std::string folder = testing::TempDir() + "profiles_" + name + "_" + std::to_string(getpid());
     std::filesystem::remove_all(folder);
     return folder;
@@ -184,7 +186,7 @@ TEST(EscapeXmlAttribute, WritesWhatTheReaderDecodes) {
 
 TEST(ProfileManager, FileTextHasTheExactFormatAndEightProfiles) {
     Catalogue catalogue = MakeCatalogue({2}, {1});
-    ProfileManager profiles(catalogue, "", nullptr);
+    ProfileManager profiles(catalogue, TestFolder(), nullptr);
     profiles.CreateProfile("Ann & Bo");
     PlayerState& s = *profiles.CurrentState();
     s.seenTutorial = true;
@@ -251,7 +253,7 @@ TEST(ProfileManager, FileTextHasTheExactFormatAndEightProfiles) {
 TEST(ProfileManager, RenameToTheSameNameKeepsProgressAndAnotherResetsIt) {
     Catalogue catalogue = MakeCatalogue({2}, {});
     RecordingHost host;
-    ProfileManager profiles(catalogue, "", &host);
+    ProfileManager profiles(catalogue, TestFolder(), &host);
     profiles.CreateProfile("Ann");
     EXPECT_EQ(host.playerName, "Ann");
     EXPECT_EQ(host.chosen, std::vector<std::string>{"Ann"});
@@ -286,7 +288,7 @@ TEST(ProfileManager, RenameToTheSameNameKeepsProgressAndAnotherResetsIt) {
 
 TEST(ProfileManager, NinthProfileReplacesSlotSeven) {
     Catalogue catalogue = MakeCatalogue({1}, {});
-    ProfileManager profiles(catalogue, "", nullptr);
+    ProfileManager profiles(catalogue, TestFolder(), nullptr);
     for (int i = 0; i < kProfileSlotCount; ++i) {
         profiles.CreateProfile("P" + std::to_string(i));
         EXPECT_EQ(profiles.Selected(), i);
@@ -306,7 +308,7 @@ TEST(ProfileManager, NinthProfileReplacesSlotSeven) {
 TEST(ProfileManager, SelectingOutsideTheSlotsKeepsTheSelection) {
     Catalogue catalogue = MakeCatalogue({1}, {});
     RecordingHost host;
-    ProfileManager profiles(catalogue, "", &host);
+    ProfileManager profiles(catalogue, TestFolder(), &host);
     EXPECT_EQ(profiles.CurrentState(), nullptr);
     profiles.CreateProfile("Ann");
     profiles.SelectProfile(-1);
@@ -340,7 +342,7 @@ TEST(ProfileManager, SaveReplacesTheFileReadableByTheUserOnly) {
 
 TEST(ProfileManager, ReaderToleratesLongerAndShorterSetLists) {
     Catalogue catalogue = MakeCatalogue({2, 3}, {1});
-    ProfileManager profiles(catalogue, "", nullptr);
+    ProfileManager profiles(catalogue, TestFolder(), nullptr);
     MapAttributes none;
     profiles.ReadStartTag("profiles", MapAttributes(AttrValues{{"selected", "1"}}));
     profiles.ReadStartTag("profile", MapAttributes(AttrValues{{"name", "Ann"}}));
@@ -402,7 +404,7 @@ TEST(ProfileManager, ReaderToleratesLongerAndShorterSetLists) {
 
 TEST(ProfileManager, ProfilesBeyondTheEighthAreIgnored) {
     Catalogue catalogue = MakeCatalogue({1}, {});
-    ProfileManager profiles(catalogue, "", nullptr);
+    ProfileManager profiles(catalogue, TestFolder(), nullptr);
     for (int i = 0; i < 10; ++i) {
         profiles.ReadStartTag("profile", MapAttributes(AttrValues{{"name", "P" + std::to_string(i)}}));
         profiles.ReadStartTag("state", MapAttributes(AttrValues{{"hours", std::to_string(i)}}));
@@ -415,6 +417,135 @@ TEST(ProfileManager, ProfilesBeyondTheEighthAreIgnored) {
     EXPECT_EQ(profiles.Slot(7).state->progress[kStoryMode][0].puzzles[0].bestTime, 7);
 }
 
+class RecordingReporter : public zintra::ErrorReporter {
+public:
+    void FatalError(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+TEST(ProfileManager, SavedProfilesReadBackFieldByField) {
+    Catalogue catalogue = MakeCatalogue({2, 3}, {2});
+    std::string folder = TestFolder();
+    const std::string tricky = "Ann & <Bo> \"Q\" 'x'";
+    {
+        ProfileManager profiles(catalogue, folder, nullptr);
+        profiles.CreateProfile("Cy");
+        profiles.RenameProfile(5, "Ed");
+        profiles.CreateProfile(tricky); // slot 1, selected
+        PlayerState& s = *profiles.CurrentState();
+        s.started = true;
+        s.hours = 2;
+        s.minutes = 59;
+        s.centiseconds = 5999;
+        s.currentCountry = 3;
+        s.madeMistake = s.seenHint = s.disableTips = s.toggleMode = s.seenTutorial = true;
+        s.showNumbers = false;
+        s.numHints = 3;
+        s.progress[kStoryMode][0] = {{{true, 75, true, false}, {false, 0, false, true}}, 2, true};
+        s.progress[kStoryMode][1].unlock = 3;
+        s.progress[kStoryMode][1].puzzles[2] = {true, 1234, true, true};
+        s.progress[kBonusMode][0] = {{{true, 5, false, false}, {true, 6, true, true}}, 1, false};
+        // Not saved:
+        s.platformTag = "ipad";
+        s.currentMode = 1;
+        s.currentPuzzle = 2;
+        s.musicIndex = 1;
+        s.variables["score"] = "12";
+        profiles.Slot(0).state->numHints = 1;
+        ASSERT_TRUE(profiles.SaveProfiles());
+    }
+    Catalogue fresh = MakeCatalogue({2, 3}, {2});
+    ProfileManager reference(fresh, TestFolder("reference"), nullptr);
+    const PlayerState& defaults = *reference.Slot(0).state;
+
+    RecordingHost host;
+    ProfileManager profiles(catalogue, folder, &host);
+    EXPECT_EQ(profiles.Selected(), 1);
+    EXPECT_EQ(host.chosen, std::vector<std::string>{tricky});
+    EXPECT_EQ(host.playerName, tricky);
+    const std::string names[kProfileSlotCount] = {"Cy", tricky, "", "", "", "Ed", "", ""};
+    for (int i = 0; i < kProfileSlotCount; ++i) {
+        EXPECT_EQ(profiles.Slot(i).name, names[i]) << i;
+    }
+    const PlayerState& s = *profiles.CurrentState();
+    EXPECT_EQ(PlayerState::Current(), &s);
+    EXPECT_TRUE(s.started);
+    EXPECT_EQ(s.hours, 2);
+    EXPECT_EQ(s.minutes, 59);
+    EXPECT_EQ(s.centiseconds, 5999);
+    EXPECT_EQ(s.currentCountry, 3);
+    EXPECT_TRUE(s.madeMistake && s.seenHint && s.disableTips && s.toggleMode && s.seenTutorial);
+    EXPECT_FALSE(s.showNumbers);
+    EXPECT_EQ(s.numHints, 3);
+    EXPECT_EQ(s.progress[kStoryMode][0],
+              (SetProgress{{{true, 75, true, false}, {false, 0, false, true}}, 2, true}));
+    EXPECT_EQ(s.progress[kStoryMode][1].unlock, 3);
+    EXPECT_EQ(s.progress[kStoryMode][1].puzzles[2], (PuzzleProgress{true, 1234, true, true}));
+    EXPECT_EQ(s.progress[kBonusMode][0],
+              (SetProgress{{{true, 5, false, false}, {true, 6, true, true}}, 1, false}));
+    EXPECT_EQ(s.gameName, "glimmora7");
+    EXPECT_EQ(s.platformTag, defaults.platformTag);
+    EXPECT_EQ(s.currentMode, defaults.currentMode);
+    EXPECT_EQ(s.currentPuzzle, defaults.currentPuzzle);
+    EXPECT_EQ(s.musicIndex, defaults.musicIndex);
+    EXPECT_EQ(s.variables, (PlayerVariables{{"player_name", tricky}}));
+    EXPECT_EQ(profiles.Slot(0).state->numHints, 1);
+    EXPECT_EQ(profiles.Slot(0).state->progress, defaults.progress);
+    EXPECT_EQ(profiles.Slot(7).state->progress, defaults.progress);
+    // Written again, the file is the same to the byte.
+    EXPECT_EQ(profiles.ProfilesText(), ReadFile(profiles.FilePath()));
+}
+
+TEST(ProfileManager, MissingFileLeavesEverySlotFree) {
+    Catalogue catalogue = MakeCatalogue({1}, {});
+    RecordingHost host;
+    RecordingReporter reporter;
+    ProfileManager profiles(catalogue, TestFolder(), &host, &reporter);
+    EXPECT_EQ(profiles.Selected(), -1);
+    EXPECT_EQ(profiles.CurrentState(), nullptr);
+    EXPECT_TRUE(host.chosen.empty());
+    EXPECT_TRUE(reporter.messages.empty());
+    for (int i = 0; i < kProfileSlotCount; ++i) {
+        EXPECT_EQ(profiles.Slot(i).name, "");
+    }
+}
+
+TEST(ProfileManager, HandEditedFilesLoadSafely) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int selected;
+        const char* name0;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"selection beyond the slots", "<profiles selected=\"9\"><profile name=\"Al\"></profile></profiles>",
+         9, "Al", false},
+        {"entities and a quote in the name",
+         "<profiles selected=\"0\"><profile name=\"a&amp;b &quot;c&quot;\"/></profiles>", 0, "a&b \"c\"",
+         false},
+        {"damaged file", "<profiles selected=\"0\"><profile name=\"Al\"></state></profiles>", 0, "Al", true},
+    };
+    for (const Case& c : cases) {
+        Catalogue catalogue = MakeCatalogue({1}, {});
+        std::string folder = TestFolder();
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/profiles.xml") << c.text;
+        ::chmod((folder + "/profiles.xml").c_str(), 0644);
+        RecordingReporter reporter;
+        ProfileManager profiles(catalogue, folder, nullptr, &reporter);
+        EXPECT_EQ(profiles.Selected(), c.selected) << c.what;
+        EXPECT_EQ(profiles.Slot(0).name, c.name0) << c.what;
+        EXPECT_EQ(!reporter.messages.empty(), c.reported) << c.what;
+        if (c.selected >= kProfileSlotCount) {
+            EXPECT_EQ(profiles.CurrentState(), nullptr) << c.what;
+        }
+        struct stat info {};
+        ASSERT_EQ(::stat((folder + "/profiles.xml").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "tightened when read: " << c.what;
+    }
+}
+
 // A save killed at any moment leaves the old file or the new one, never a mix or a stub. The
 // child saves two alternating states in a loop and reports each finished save through a pipe;
 // the parent kills it right after a report, while the next save is under way.
@@ -424,7 +555,10 @@ TEST(ProfileManager, KilledSaveLeavesTheOldOrTheNewFile) {
     auto makeProfiles = [&](int variant) {
         auto profiles = std::make_unique<ProfileManager>(catalogue, folder, nullptr);
         for (int i = 0; i < kProfileSlotCount; ++i) {
-            profiles->CreateProfile((variant == 0 ? "Alpha " : "Beta ") + std::to_string(i));
+            // Whatever an earlier round's file held, each slot starts afresh under its name.
+            profiles->RenameProfile(i, "");
+            profiles->RenameProfile(i, (variant == 0 ? "Alpha " : "Beta ") + std::to_string(i));
+            profiles->SelectProfile(i);
             for (SetProgress& set : profiles->CurrentState()->progress[kStoryMode]) {
                 for (PuzzleProgress& p : set.puzzles) {
                     p.bestTime = variant == 0 ? 111 : 2222;

@@ -1,3 +1,4 @@
+#include "CatalogueCommand.h"
 #include "Command.h"
 #include "GridSim.h"
 #include "PakXmlCommands.h"
@@ -12,6 +13,7 @@ const std::vector<Command>& AllCommands() {
         {"pak-list", "PAK", RunPakList},
         {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
+        {"catalogue", "[--data DIR] [--pak PAK]", CatalogueCommand},
         {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
     };
     return commands;
