@@ -552,13 +552,11 @@ TEST(ProfileManager, HandEditedFilesLoadSafely) {
 TEST(ProfileManager, KilledSaveLeavesTheOldOrTheNewFile) {
     Catalogue catalogue = MakeCatalogue(std::vector<int>(12, 30), std::vector<int>(8, 30));
     std::string folder = TestFolder("kill");
+    // Both states are built before any file exists (no load) and the children inherit them.
     auto makeProfiles = [&](int variant) {
         auto profiles = std::make_unique<ProfileManager>(catalogue, folder, nullptr);
         for (int i = 0; i < kProfileSlotCount; ++i) {
-            // Whatever an earlier round's file held, each slot starts afresh under its name.
-            profiles->RenameProfile(i, "");
-            profiles->RenameProfile(i, (variant == 0 ? "Alpha " : "Beta ") + std::to_string(i));
-            profiles->SelectProfile(i);
+            profiles->CreateProfile((variant == 0 ? "Alpha " : "Beta ") + std::to_string(i));
             for (SetProgress& set : profiles->CurrentState()->progress[kStoryMode]) {
                 for (PuzzleProgress& p : set.puzzles) {
                     p.bestTime = variant == 0 ? 111 : 2222;
@@ -567,7 +565,8 @@ TEST(ProfileManager, KilledSaveLeavesTheOldOrTheNewFile) {
         }
         return profiles;
     };
-    const std::string texts[2] = {makeProfiles(0)->ProfilesText(), makeProfiles(1)->ProfilesText()};
+    std::unique_ptr<ProfileManager> variants[2] = {makeProfiles(0), makeProfiles(1)};
+    const std::string texts[2] = {variants[0]->ProfilesText(), variants[1]->ProfilesText()};
     ASSERT_GT(texts[0].size(), 200000u) << "big enough to take many writes";
 
     const int kKills = 30;
@@ -580,7 +579,6 @@ TEST(ProfileManager, KilledSaveLeavesTheOldOrTheNewFile) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(reports[0]);
-            std::unique_ptr<ProfileManager> variants[2] = {makeProfiles(0), makeProfiles(1)};
             for (int n = 0;; ++n) {
                 variants[n % 2]->SaveProfiles();
                 char done = 1;
