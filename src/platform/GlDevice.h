@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "gfx/DeviceTexture.h"
+#include "gfx/DrawState.h"
+#include "gfx/Rect.h"
+#include "gfx/Vertex.h"
+
+namespace zintra {
+
+// Every OpenGL call of the renderer: one GL 3.3 core context made by SDL, textures, framebuffers with
+// stencil, the built-in program that stands in for fixed-function texture stages, the blend, stencil
+// and scissor state (each cached so only changes are sent) and read-back. Owned by RenderDevice, which
+// holds the device lock around every call.
+class GlDevice {
+public:
+    GlDevice();
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // window is an SDL_Window*, context its SDL_GLContext. Returns false with a reason.
+    bool Init(void* window, void* context, std::string* error);
+    // Drops every GL object this class made (not the images' objects).
+    void Shutdown();
+    bool IsInitialized() const { return program_ != 0; }
+
+    // The context follows the device lock between threads.
+    void MakeCurrent();
+    void ReleaseCurrent();
+    bool IsCurrent() const;
+
+    void GetDrawableSize(int* width, int* height) const;
+    int MaxTextureSize() const { return maxTextureSize_; }
+
+    // Failed calls are reported with their label and the error's name.
+    void SetFailureHandler(std::function<void(const std::string& label, const std::string& error)> handler) {
+        onFailure_ = std::move(handler);
+    }
+
+    // pixels: ARGB, rows top to bottom; null fills with 0.
+    bool CreateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels);
+    bool UpdateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels);
+    // A texture with a framebuffer and a depth-stencil buffer, cleared to transparent black.
+    bool CreateRenderTarget(DeviceTexture& texture, int width, int height);
+    void DeleteTexture(DeviceTexture& texture);
+
+    // Binds a render target (null: the window). Rows of framebuffer textures run top to bottom in
+    // memory; the window's run bottom to top, so its projection and scissor are flipped.
+    bool BindTarget(const DeviceTexture* target, int width, int height);
+    // Forgets what is bound and applied, so the next calls send everything again.
+    void InvalidateState();
+
+    void ApplyDrawState(const DrawState& state, int textureCount);
+    // Nothing for no scissor; rectangle in target pixels.
+    void SetScissor(const std::optional<IRect>& rect);
+    void Draw(Primitive primitive, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+              const DeviceTexture* texture0, const DeviceTexture* texture1);
+    // Sets the rectangle of the bound target to transparent black.
+    void ClearRect(const IRect& rect);
+    void ClearStencil();
+    // ARGB, rows top to bottom, from the bound target.
+    bool ReadPixels(const IRect& rect, uint32_t* argb);
+    void SwapWindow();
+    int DrawCalls() const { return drawCalls_; }
+
+private:
+    bool Check(const char* label);
+    void SendBlend(DrawMode mode);
+
+    void* window_ = nullptr;
+    void* context_ = nullptr;
+    std::function<void(const std::string&, const std::string&)> onFailure_;
+    uint32_t program_ = 0;
+    uint32_t vertexArray_ = 0;
+    uint32_t vertexBuffer_ = 0;
+    uint32_t indexBuffer_ = 0;
+    size_t vertexCapacity_ = 0;
+    size_t indexCapacity_ = 0;
+    uint32_t clampSampler_ = 0;
+    uint32_t wrapSampler_ = 0;
+    int uView_ = -1;
+    int uProjection_ = -1;
+    int uTextureCount_ = -1;
+    int maxTextureSize_ = 0;
+    int drawCalls_ = 0;
+
+    // Cached state: what the device was last sent.
+    bool targetValid_ = false;
+    uint32_t boundFramebuffer_ = 0;
+    int targetWidth_ = 0;
+    int targetHeight_ = 0;
+    bool flipY_ = false;
+    bool stateValid_ = false;
+    DrawState state_;
+    int textureCount_ = -1;
+    bool scissorOn_ = false;
+    IRect scissor_;
+    uint32_t boundTexture0_ = 0;
+    uint32_t boundTexture1_ = 0;
+    bool lineSmooth_ = false;
+};
+
+} // namespace zintra
