@@ -43,8 +43,8 @@ DeviceLimits LimitsFromCapabilities(const DeviceCapabilities& caps) {
     return limits;
 }
 
-PresentationGeometry ComputePresentation(int logicalWidth, int logicalHeight, int screenWidth, int screenHeight,
-                                         bool stretch) {
+PresentationGeometry ComputePresentation(int logicalWidth, int logicalHeight, int screenWidth,
+                                         int screenHeight, bool stretch) {
     PresentationGeometry g;
     g.source = {0, 0, logicalWidth, logicalHeight};
     g.present = {0, 0, screenWidth, screenHeight};

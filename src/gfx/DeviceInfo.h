@@ -50,8 +50,8 @@ struct PresentationGeometry {
 
 // The draw buffer fitted into a screen of the given size: the whole screen when stretching, otherwise
 // the largest rectangle of the logical aspect ratio, centred, with bars on the other two sides.
-PresentationGeometry ComputePresentation(int logicalWidth, int logicalHeight, int screenWidth, int screenHeight,
-                                         bool stretch);
+PresentationGeometry ComputePresentation(int logicalWidth, int logicalHeight, int screenWidth,
+                                         int screenHeight, bool stretch);
 
 // One line of the size report: label, "%4lu x %4lu [%2d:%2d]" with the reduced aspect ratio, line feed.
 std::string SizeReportLine(const char* label, int width, int height);

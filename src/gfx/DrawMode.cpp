@@ -8,8 +8,8 @@ DrawMode DrawModeFromScriptWord(std::string_view word) {
         DrawMode mode;
     };
     static constexpr Entry kWords[] = {
-        {"additive", DrawMode::Additive}, {"multiply", DrawMode::Multiply},
-        {"overlay", DrawMode::Overlay},   {"softlight", DrawMode::Softlight},
+        {"additive", DrawMode::Additive},       {"multiply", DrawMode::Multiply},
+        {"overlay", DrawMode::Overlay},         {"softlight", DrawMode::Softlight},
         {"subtractive", DrawMode::Subtractive}, {"none", DrawMode::Replace},
     };
     for (const Entry& entry : kWords) {

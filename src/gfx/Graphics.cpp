@@ -24,9 +24,13 @@ bool Inside(const FPoint3& p, const FRect& clip) {
 
 } // namespace
 
-void Graphics::SetScreenImage(ImageRenderTarget* target) { screenImage = target; }
+void Graphics::SetScreenImage(ImageRenderTarget* target) {
+    screenImage = target;
+}
 
-ImageRenderTarget* Graphics::ScreenImage() { return screenImage; }
+ImageRenderTarget* Graphics::ScreenImage() {
+    return screenImage;
+}
 
 Graphics::Graphics() : Graphics(ScreenImage()) {}
 
@@ -49,7 +53,9 @@ Graphics& Graphics::operator=(const Graphics& other) {
     return *this;
 }
 
-Graphics::~Graphics() { Release(); }
+Graphics::~Graphics() {
+    Release();
+}
 
 void Graphics::Release() {
     if (layerSurface_ != nullptr) {
@@ -62,10 +68,9 @@ void Graphics::Release() {
 }
 
 void Graphics::CopyStateFrom(const GraphicsState& state) {
-    if (batching &&
-        (!state.batching || state.drawState.shader != drawState.shader ||
-         state.drawState.hasTransform != drawState.hasTransform ||
-         (state.drawState.hasTransform && !(state.drawState.transform == drawState.transform)))) {
+    if (batching && (!state.batching || state.drawState.shader != drawState.shader ||
+                     state.drawState.hasTransform != drawState.hasTransform ||
+                     (state.drawState.hasTransform && !(state.drawState.transform == drawState.transform)))) {
         FlushBatch();
     }
     if (state.layerMode != layerMode) {
@@ -224,8 +229,9 @@ void Graphics::FillRect(float x, float y, float w, float h) {
     if (target_ == nullptr) {
         return;
     }
-    FRect r{static_cast<float>(static_cast<int>(x + translateX)), static_cast<float>(static_cast<int>(y + translateY)),
-            static_cast<float>(static_cast<int>(w)), static_cast<float>(static_cast<int>(h))};
+    FRect r{static_cast<float>(static_cast<int>(x + translateX)),
+            static_cast<float>(static_cast<int>(y + translateY)), static_cast<float>(static_cast<int>(w)),
+            static_cast<float>(static_cast<int>(h))};
     if (!drawState.hasTransform || drawState.transform.IsIdentity()) {
         r = Intersect(r, clip);
         if (r.IsEmpty()) {
@@ -242,8 +248,8 @@ void Graphics::DrawRect(float x, float y, float w, float h) {
 
 void Graphics::DrawLine(float x1, float y1, float x2, float y2) {
     if (target_ != nullptr) {
-        target_->DrawLine(x1 + translateX, y1 + translateY, x2 + translateX, y2 + translateY, EffectiveColor(color),
-                          drawState);
+        target_->DrawLine(x1 + translateX, y1 + translateY, x2 + translateX, y2 + translateY,
+                          EffectiveColor(color), drawState);
     }
 }
 
@@ -261,7 +267,8 @@ void Graphics::DrawPolyline(std::span<const FPoint> points) {
 
 void Graphics::DrawImage(ImageSurface* image, float x, float y) {
     if (image != nullptr) {
-        DrawImage(image, x, y, FRect{0, 0, static_cast<float>(image->Width()), static_cast<float>(image->Height())});
+        DrawImage(image, x, y,
+                  FRect{0, 0, static_cast<float>(image->Width()), static_cast<float>(image->Height())});
     }
 }
 
@@ -396,7 +403,8 @@ bool Graphics::DrawShaderBlended(ImageSurface* image, float x, float y, const FR
         scratch.clip = FRect{0, 0, area.width, area.height};
         scratch.drawState.mode = DrawMode::Replace;
         scratch.modulationActive = false;
-        scratch.target_->BlitClipped(*image, x - area.x, y - area.y, source, scratch.clip, c, scratch.drawState);
+        scratch.target_->BlitClipped(*image, x - area.x, y - area.y, source, scratch.clip, c,
+                                     scratch.drawState);
     }
     // B: the background under the clip.
     ImageSurface* background = device->ScratchImage(1, width, height);
@@ -407,8 +415,9 @@ bool Graphics::DrawShaderBlended(ImageSurface* image, float x, float y, const FR
     DrawState blend = drawState;
     blend.mode = DrawMode::Replace;
     blend.shader = shader;
-    target_->BlitWithSecondImageClipped(*imageCopy, area.x, area.y, FRect{0, 0, area.width, area.height}, *background,
-                                        FRect{0, 0, area.width, area.height}, area, Color::White(), blend);
+    target_->BlitWithSecondImageClipped(*imageCopy, area.x, area.y, FRect{0, 0, area.width, area.height},
+                                        *background, FRect{0, 0, area.width, area.height}, area,
+                                        Color::White(), blend);
     return true;
 }
 
@@ -498,7 +507,8 @@ int Graphics::WordWrap(float x, float y, int width, std::string_view text, int l
     int widestLine = 0;
     int i = 0;
     auto drawLine = [&](int start, int end) {
-        int w = WriteString(text, x, y + static_cast<float>(yOffset), width, justification, draw, start, end - start);
+        int w = WriteString(text, x, y + static_cast<float>(yOffset), width, justification, draw, start,
+                            end - start);
         widestLine = std::max(widestLine, w);
     };
     while (i < n) {

@@ -120,10 +120,11 @@ public:
     void DrawImage(ImageSurface* image, float x, float y, const FRect& source);
     void DrawImageScaled(ImageSurface* image, const FRect& dest, const FRect& source);
     // The matrix turns the source about its centre, which is placed at (x, y).
-    void DrawImageTransformed(ImageSurface* image, const Matrix4& matrix, float x, float y, const FRect& source);
+    void DrawImageTransformed(ImageSurface* image, const Matrix4& matrix, float x, float y,
+                              const FRect& source);
     // The second image's texels multiply the first's.
-    void DrawImageWithSecondImage(ImageSurface* image, float x, float y, const FRect& source, ImageSurface* second,
-                                  const FRect& secondSource);
+    void DrawImageWithSecondImage(ImageSurface* image, float x, float y, const FRect& source,
+                                  ImageSurface* second, const FRect& secondSource);
 
     // Text, with the baseline at y.
     void DrawString(std::string_view text, float x, float y);
@@ -133,8 +134,8 @@ public:
                     int first = 0, int count = -1);
     // Breaks the text into lines no wider than width and draws them; returns the block height.
     // A line spacing of -1 means the font's.
-    int WriteWordWrapped(float x, float y, int width, std::string_view text, int lineSpacing, int justification,
-                         int* widest = nullptr);
+    int WriteWordWrapped(float x, float y, int width, std::string_view text, int lineSpacing,
+                         int justification, int* widest = nullptr);
     // As WriteWordWrapped with the first baseline at y.
     int WriteWordWrappedAt(float x, float y, int width, std::string_view text, int justification,
                            int* widest = nullptr);

@@ -38,7 +38,8 @@ public:
     // Sets the rectangle to transparent black.
     virtual void ClearRect(const IRect& rect) {}
     virtual void ClearStencil() {}
-    virtual void DrawLine(float x1, float y1, float x2, float y2, const Color& color, const DrawState& state) {}
+    virtual void DrawLine(float x1, float y1, float x2, float y2, const Color& color,
+                          const DrawState& state) {}
     virtual void DrawPolyline(std::span<const FPoint> points, const FRect& clip, const Color& color,
                               const DrawState& state) {}
     virtual void DrawLineSmooth(float x1, float y1, float x2, float y2, const Color& color,
@@ -65,9 +66,10 @@ public:
                                      ImageSurface& second, const FRect& secondSource, const Color& color,
                                      const DrawState& state) {}
     virtual void BlitWithSecondImageClipped(ImageSurface& image, float x, float y, const FRect& source,
-                                            ImageSurface& second, const FRect& secondSource, const FRect& clip,
-                                            const Color& color, const DrawState& state) {}
-    virtual void DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries, const DrawState& state) {}
+                                            ImageSurface& second, const FRect& secondSource,
+                                            const FRect& clip, const Color& color, const DrawState& state) {}
+    virtual void DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries,
+                            const DrawState& state) {}
     virtual void DrawQueuedWithSecondImage(ImageSurface& image, ImageSurface& second,
                                            std::span<const QueuedDraw> entries, const DrawState& state) {}
     // The source rectangle cut into a grid of columns x rows, each vertex transformed by the matrix.

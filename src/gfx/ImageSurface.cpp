@@ -55,6 +55,10 @@ void AddQuad(Geometry& g, const std::array<FPoint3, 4>& corners, const TexRect& 
     }
 }
 
+bool Whole(float v) {
+    return v == static_cast<float>(static_cast<int>(v));
+}
+
 std::array<FPoint3, 4> RectCorners(float x, float y, float w, float h) {
     return {FPoint3{x, y, 0}, FPoint3{x + w, y, 0}, FPoint3{x, y + h, 0}, FPoint3{x + w, y + h, 0}};
 }
@@ -125,8 +129,8 @@ void ImageSurface::SetPixels(bool premultiply, const uint32_t* pixels, int width
             if (a == 0) {
                 p = 0;
             } else if (a < 255) {
-                p = (a << 24) | ((((p >> 16) & 0xff) * a / 255) << 16) | ((((p >> 8) & 0xff) * a / 255) << 8) |
-                    ((p & 0xff) * a / 255);
+                p = (a << 24) | ((((p >> 16) & 0xff) * a / 255) << 16) |
+                    ((((p >> 8) & 0xff) * a / 255) << 8) | ((p & 0xff) * a / 255);
             }
         }
     }
@@ -147,7 +151,9 @@ const uint32_t* ImageSurface::GetPixels() {
     return pixels_.data();
 }
 
-void ImageSurface::PixelsChanged() { ++version_; }
+void ImageSurface::PixelsChanged() {
+    ++version_;
+}
 
 void ImageSurface::TakeReadBack(std::vector<uint32_t> pixels) {
     pixels_ = std::move(pixels);
@@ -167,6 +173,15 @@ void ImageSurface::FillRect(const FRect& rect, const Color& color, const DrawSta
     if (device_ == nullptr || rect.IsEmpty()) {
         return;
     }
+    if (state.mode == DrawMode::Replace && !state.hasTransform && state.stencilTest == 0 && Whole(rect.x) &&
+        Whole(rect.y) && Whole(rect.width) && Whole(rect.height)) {
+        // A whole-pixel fill that replaces the target is a clear, which costs far less.
+        device_->ClearRect(*this,
+                           {static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width),
+                            static_cast<int>(rect.height)},
+                           color.ToPackedPremultiplied());
+        return;
+    }
     Geometry& g = SharedGeometry();
     AddQuad(g, RectCorners(rect.x, rect.y, rect.width, rect.height), {}, {}, color.ToPackedPremultiplied());
     device_->Draw(*this, state, nullptr, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
@@ -184,13 +199,15 @@ void ImageSurface::ClearStencil() {
     }
 }
 
-void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, const Color& color, const DrawState& state) {
+void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, const Color& color,
+                            const DrawState& state) {
     if (device_ == nullptr) {
         return;
     }
     // The third point lights the end pixel; the half pixel puts the line through pixel centres.
     uint32_t c = color.ToPackedPremultiplied();
-    Vertex points[3] = {{x1 + 0.5f, y1 + 0.5f, 0, c}, {x2 + 0.5f, y2 + 0.5f, 0, c}, {x2 + 1.0f, y2 + 1.0f, 0, c}};
+    Vertex points[3] = {
+        {x1 + 0.5f, y1 + 0.5f, 0, c}, {x2 + 0.5f, y2 + 0.5f, 0, c}, {x2 + 1.0f, y2 + 1.0f, 0, c}};
     device_->Draw(*this, state, nullptr, nullptr, std::nullopt, Primitive::LineStrip, points, {});
 }
 
@@ -225,14 +242,16 @@ void ImageSurface::Blit(ImageSurface& image, float x, float y, const FRect& sour
     Geometry& g = SharedGeometry();
     AddQuad(g, RectCorners(x, y, source.width, source.height), TexCoords(image, source), {},
             color.ToPackedPremultiplied());
-    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
+    bool exact = !state.hasTransform && Whole(x) && Whole(y) && Whole(source.x) && Whole(source.y);
+    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices,
+                  exact);
 }
 
 void ImageSurface::BlitClipped(ImageSurface& image, float x, float y, const FRect& source, const FRect& clip,
                                const Color& color, const DrawState& state) {
     if (state.hasTransform) {
-        BlitTransformed(image, Matrix4::Identity(), x + source.width / 2, y + source.height / 2, source, clip, color,
-                        state);
+        BlitTransformed(image, Matrix4::Identity(), x + source.width / 2, y + source.height / 2, source, clip,
+                        color, state);
         return;
     }
     FRect cut = source;
@@ -241,8 +260,9 @@ void ImageSurface::BlitClipped(ImageSurface& image, float x, float y, const FRec
     }
 }
 
-void ImageSurface::BlitTransformed(ImageSurface& image, const Matrix4& matrix, float x, float y, const FRect& source,
-                                   const FRect& clip, const Color& color, const DrawState& state) {
+void ImageSurface::BlitTransformed(ImageSurface& image, const Matrix4& matrix, float x, float y,
+                                   const FRect& source, const FRect& clip, const Color& color,
+                                   const DrawState& state) {
     if (device_ == nullptr || source.IsEmpty()) {
         return;
     }
@@ -254,8 +274,8 @@ void ImageSurface::BlitTransformed(ImageSurface& image, const Matrix4& matrix, f
 
 void ImageSurface::DrawTrianglesIndexed(ImageSurface& image, std::span<const FPoint> vertices,
                                         std::span<const FPoint> texCoords, std::span<const int> indices,
-                                        const FRect& clip, const Color& color, const DrawState& state, float x,
-                                        float y) {
+                                        const FRect& clip, const Color& color, const DrawState& state,
+                                        float x, float y) {
     if (device_ == nullptr || vertices.size() != texCoords.size()) {
         return;
     }
@@ -318,8 +338,8 @@ void ImageSurface::BlitWithSecondImage(ImageSurface& image, float x, float y, co
 }
 
 void ImageSurface::BlitWithSecondImageClipped(ImageSurface& image, float x, float y, const FRect& source,
-                                              ImageSurface& second, const FRect& secondSource, const FRect& clip,
-                                              const Color& color, const DrawState& state) {
+                                              ImageSurface& second, const FRect& secondSource,
+                                              const FRect& clip, const Color& color, const DrawState& state) {
     if (device_ == nullptr || source.IsEmpty()) {
         return;
     }
@@ -329,16 +349,20 @@ void ImageSurface::BlitWithSecondImageClipped(ImageSurface& image, float x, floa
     device_->Draw(*this, state, &image, &second, clip, Primitive::Triangles, g.vertices, g.indices);
 }
 
-void ImageSurface::DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries, const DrawState& state) {
+void ImageSurface::DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries,
+                              const DrawState& state) {
     if (device_ == nullptr || entries.empty()) {
         return;
     }
     Geometry& g = SharedGeometry();
+    bool exact = !state.hasTransform;
     for (const QueuedDraw& e : entries) {
         AddQuad(g, e.transformed ? e.corners : RectCorners(e.x, e.y, e.source.width, e.source.height),
                 TexCoords(image, e.source), {}, e.color);
+        exact = exact && !e.transformed && Whole(e.x) && Whole(e.y) && Whole(e.source.x) && Whole(e.source.y);
     }
-    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
+    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices,
+                  exact);
 }
 
 void ImageSurface::DrawQueuedWithSecondImage(ImageSurface& image, ImageSurface& second,
@@ -354,9 +378,9 @@ void ImageSurface::DrawQueuedWithSecondImage(ImageSurface& image, ImageSurface& 
     device_->Draw(*this, state, &image, &second, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
 }
 
-void ImageSurface::DrawTessellated(ImageSurface& image, const Matrix4& matrix, const FRect& source, int columns,
-                                   int rows, const FRect& clip, const Color& color, const DrawState& state, float x,
-                                   float y) {
+void ImageSurface::DrawTessellated(ImageSurface& image, const Matrix4& matrix, const FRect& source,
+                                   int columns, int rows, const FRect& clip, const Color& color,
+                                   const DrawState& state, float x, float y) {
     if (device_ == nullptr || source.IsEmpty() || columns < 1 || rows < 1) {
         return;
     }
@@ -368,14 +392,15 @@ void ImageSurface::DrawTessellated(ImageSurface& image, const Matrix4& matrix, c
             float fx = static_cast<float>(col) / columns;
             float fy = static_cast<float>(row) / rows;
             FPoint3 p = matrix.Transform(source.width * (fx - 0.5f), source.height * (fy - 0.5f));
-            g.vertices.push_back({p.x + x, p.y + y, p.z, c, t.u0 + (t.u1 - t.u0) * fx, t.v0 + (t.v1 - t.v0) * fy});
+            g.vertices.push_back(
+                {p.x + x, p.y + y, p.z, c, t.u0 + (t.u1 - t.u0) * fx, t.v0 + (t.v1 - t.v0) * fy});
         }
     }
     auto at = [columns](int col, int row) { return static_cast<uint32_t>(row * (columns + 1) + col); };
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
-            g.indices.insert(g.indices.end(), {at(col, row), at(col, row + 1), at(col + 1, row), at(col + 1, row),
-                                               at(col, row + 1), at(col + 1, row + 1)});
+            g.indices.insert(g.indices.end(), {at(col, row), at(col, row + 1), at(col + 1, row),
+                                               at(col + 1, row), at(col, row + 1), at(col + 1, row + 1)});
         }
     }
     device_->Draw(*this, state, &image, nullptr, clip, Primitive::Triangles, g.vertices, g.indices);

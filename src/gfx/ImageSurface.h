@@ -63,33 +63,39 @@ public:
     void FillRect(const FRect& rect, const Color& color, const DrawState& state) override;
     void ClearRect(const IRect& rect) override;
     void ClearStencil() override;
-    void DrawLine(float x1, float y1, float x2, float y2, const Color& color, const DrawState& state) override;
+    void DrawLine(float x1, float y1, float x2, float y2, const Color& color,
+                  const DrawState& state) override;
     void DrawPolyline(std::span<const FPoint> points, const FRect& clip, const Color& color,
                       const DrawState& state) override;
-    void DrawLineSmooth(float x1, float y1, float x2, float y2, const Color& color, const DrawState& state) override;
+    void DrawLineSmooth(float x1, float y1, float x2, float y2, const Color& color,
+                        const DrawState& state) override;
     void Blit(ImageSurface& image, float x, float y, const FRect& source, const Color& color,
               const DrawState& state) override;
     void BlitClipped(ImageSurface& image, float x, float y, const FRect& source, const FRect& clip,
                      const Color& color, const DrawState& state) override;
     void BlitTransformed(ImageSurface& image, const Matrix4& matrix, float x, float y, const FRect& source,
                          const FRect& clip, const Color& color, const DrawState& state) override;
-    void DrawTrianglesIndexed(ImageSurface& image, std::span<const FPoint> vertices, std::span<const FPoint> texCoords,
-                              std::span<const int> indices, const FRect& clip, const Color& color,
-                              const DrawState& state, float x, float y) override;
-    void FillPolygon(std::span<const FPoint> points, const FRect& clip, const Color& color, const DrawState& state,
-                     float x, float y) override;
-    void DrawTexturedTriangles(ImageSurface& image, std::span<const FPoint> points, std::span<const FPoint> texCoords,
-                               const Color& color, const DrawState& state, float x, float y) override;
+    void DrawTrianglesIndexed(ImageSurface& image, std::span<const FPoint> vertices,
+                              std::span<const FPoint> texCoords, std::span<const int> indices,
+                              const FRect& clip, const Color& color, const DrawState& state, float x,
+                              float y) override;
+    void FillPolygon(std::span<const FPoint> points, const FRect& clip, const Color& color,
+                     const DrawState& state, float x, float y) override;
+    void DrawTexturedTriangles(ImageSurface& image, std::span<const FPoint> points,
+                               std::span<const FPoint> texCoords, const Color& color, const DrawState& state,
+                               float x, float y) override;
     void BlitWithSecondImage(ImageSurface& image, float x, float y, const FRect& source, ImageSurface& second,
                              const FRect& secondSource, const Color& color, const DrawState& state) override;
-    void BlitWithSecondImageClipped(ImageSurface& image, float x, float y, const FRect& source, ImageSurface& second,
-                                    const FRect& secondSource, const FRect& clip, const Color& color,
-                                    const DrawState& state) override;
-    void DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries, const DrawState& state) override;
-    void DrawQueuedWithSecondImage(ImageSurface& image, ImageSurface& second, std::span<const QueuedDraw> entries,
-                                   const DrawState& state) override;
-    void DrawTessellated(ImageSurface& image, const Matrix4& matrix, const FRect& source, int columns, int rows,
-                         const FRect& clip, const Color& color, const DrawState& state, float x, float y) override;
+    void BlitWithSecondImageClipped(ImageSurface& image, float x, float y, const FRect& source,
+                                    ImageSurface& second, const FRect& secondSource, const FRect& clip,
+                                    const Color& color, const DrawState& state) override;
+    void DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries,
+                    const DrawState& state) override;
+    void DrawQueuedWithSecondImage(ImageSurface& image, ImageSurface& second,
+                                   std::span<const QueuedDraw> entries, const DrawState& state) override;
+    void DrawTessellated(ImageSurface& image, const Matrix4& matrix, const FRect& source, int columns,
+                         int rows, const FRect& clip, const Color& color, const DrawState& state, float x,
+                         float y) override;
     ImageSurface* AsImageSurface() override { return this; }
 
 private:

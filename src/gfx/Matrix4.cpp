@@ -85,7 +85,9 @@ Matrix4 Matrix4::TargetProjection(int width, int height, bool flipY) {
     return r;
 }
 
-bool Matrix4::IsIdentity() const { return *this == Matrix4{}; }
+bool Matrix4::IsIdentity() const {
+    return *this == Matrix4{};
+}
 
 Matrix4 Matrix4::operator*(const Matrix4& o) const {
     Matrix4 r;

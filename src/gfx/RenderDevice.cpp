@@ -12,17 +12,23 @@ namespace {
 
 int ShaderSlot(DrawMode mode) {
     switch (mode) {
-        case DrawMode::Multiply: return 0;
-        case DrawMode::Overlay: return 1;
-        case DrawMode::Softlight: return 2;
-        default: return -1;
+        case DrawMode::Multiply:
+            return 0;
+        case DrawMode::Overlay:
+            return 1;
+        case DrawMode::Softlight:
+            return 2;
+        default:
+            return -1;
     }
 }
 
 } // namespace
 
-RenderDevice::RenderDevice() : gl_(std::make_unique<GlDevice>()), layerPool_(std::make_unique<SurfacePool>(this)) {
-    gl_->SetFailureHandler([this](const std::string& label, const std::string& error) { Fail(label, error); });
+RenderDevice::RenderDevice()
+    : gl_(std::make_unique<GlDevice>()), layerPool_(std::make_unique<SurfacePool>(this)) {
+    gl_->SetFailureHandler(
+        [this](const std::string& label, const std::string& error) { Fail(label, error); });
 }
 
 RenderDevice::~RenderDevice() {
@@ -41,7 +47,8 @@ void RenderDevice::LockDevice() {
         mutex_.lock();
         // The context can be current on one thread only: a thread that finds it held by another thread
         // (which has left the lock but keeps it current) waits for that thread to give it back.
-        if (lockDepth_ > 0 || contextOwner_ == std::thread::id() || contextOwner_ == self || !gl_->IsInitialized()) {
+        if (lockDepth_ > 0 || contextOwner_ == std::thread::id() || contextOwner_ == self ||
+            !gl_->IsInitialized()) {
             break;
         }
         if (!waiting) {
@@ -54,7 +61,9 @@ void RenderDevice::LockDevice() {
     if (waiting) {
         --contextWaiters_;
     }
-    if (++lockDepth_ == 1 && gl_->IsInitialized() && contextOwner_ != self) {
+    // Another context may have been made current on this thread (a second renderer), so the check is
+    // made at every outermost lock; it costs a thread-local read.
+    if (++lockDepth_ == 1 && gl_->IsInitialized()) {
         gl_->MakeCurrent();
         contextOwner_ = self;
     }
@@ -187,7 +196,16 @@ void RenderDevice::Log(const std::string& text) {
     }
 }
 
-int RenderDevice::DrawCalls() const { return gl_->DrawCalls(); }
+int RenderDevice::DrawCalls() const {
+    return gl_->DrawCalls();
+}
+
+void RenderDevice::Finish() {
+    DeviceLock lock(*this);
+    if (ready_) {
+        gl_->Finish();
+    }
+}
 
 void RenderDevice::SetBlendShader(DrawMode mode, Shader* shader) {
     int slot = ShaderSlot(mode);
@@ -223,9 +241,10 @@ bool RenderDevice::UploadImage(ImageSurface& image) {
         gl_->DeleteTexture(data);
     }
     if (data.texture == 0) {
-        bool made = image.IsRenderTarget() ? gl_->CreateRenderTarget(data, image.Width(), image.Height())
-                                           : gl_->CreateTexture(data, image.Width(), image.Height(),
-                                                                image.HasPixels() ? image.PixelStore().data() : nullptr);
+        bool made = image.IsRenderTarget()
+                        ? gl_->CreateRenderTarget(data, image.Width(), image.Height())
+                        : gl_->CreateTexture(data, image.Width(), image.Height(),
+                                             image.HasPixels() ? image.PixelStore().data() : nullptr);
         if (!made) {
             Log("create image texture failed!\n");
             return false;
@@ -237,7 +256,8 @@ bool RenderDevice::UploadImage(ImageSurface& image) {
         images_.insert(&image);
     }
     if (data.version != image.Version()) {
-        if (image.HasPixels() && !gl_->UpdateTexture(data, image.Width(), image.Height(), image.PixelStore().data())) {
+        if (image.HasPixels() &&
+            !gl_->UpdateTexture(data, image.Width(), image.Height(), image.PixelStore().data())) {
             Log("create image texture failed!\n");
             return false;
         }
@@ -304,9 +324,9 @@ bool RenderDevice::SelectTarget(ImageSurface& target) {
     return true;
 }
 
-void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
-                        const std::optional<FRect>& scissorClip, Primitive primitive,
-                        std::span<const Vertex> vertices, std::span<const uint32_t> indices) {
+void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurface* image,
+                        ImageSurface* second, const std::optional<FRect>& scissorClip, Primitive primitive,
+                        std::span<const Vertex> vertices, std::span<const uint32_t> indices, bool exact) {
     DeviceLock lock(*this);
     if (!ready_ || vertices.empty() || image == &target || second == &target) {
         return;
@@ -328,7 +348,7 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
     gl_->ApplyDrawState(applied, image == nullptr ? 0 : (second == nullptr ? 1 : 2));
     std::optional<IRect> scissor;
     if (scissorClip && !(*scissorClip == FRect{0, 0, static_cast<float>(target.Width()),
-                                                static_cast<float>(target.Height())})) {
+                                               static_cast<float>(target.Height())})) {
         int left = static_cast<int>(scissorClip->x);
         int top = static_cast<int>(scissorClip->y);
         int right = static_cast<int>(scissorClip->x + scissorClip->width);
@@ -337,16 +357,16 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
     }
     gl_->SetScissor(scissor);
     gl_->Draw(primitive, vertices, indices, image ? &image->DeviceData() : nullptr,
-              second ? &second->DeviceData() : nullptr);
+              second ? &second->DeviceData() : nullptr, exact);
     target.MarkModified();
 }
 
-void RenderDevice::ClearRect(ImageSurface& target, const IRect& rect) {
+void RenderDevice::ClearRect(ImageSurface& target, const IRect& rect, uint32_t argb) {
     DeviceLock lock(*this);
     if (!ready_ || rect.IsEmpty() || !SelectTarget(target)) {
         return;
     }
-    gl_->ClearRect(rect);
+    gl_->ClearRect(rect, argb);
     target.MarkModified();
 }
 
@@ -425,7 +445,8 @@ void RenderDevice::WindowResized() {
     if (currentTarget_ == backBuffer_.get()) {
         currentTarget_ = nullptr;
     }
-    geometry_ = ComputePresentation(config_.logicalWidth, config_.logicalHeight, width, height, config_.stretch);
+    geometry_ =
+        ComputePresentation(config_.logicalWidth, config_.logicalHeight, width, height, config_.stretch);
 }
 
 FPoint RenderDevice::WindowToLogical(float x, float y) const {
@@ -465,18 +486,12 @@ void RenderDevice::Present() {
     if (geometry_.rectDiffers) {
         backBuffer_->ClearRect({0, 0, backBuffer_->Width(), backBuffer_->Height()});
     }
-    {
-        Graphics graphics(backBuffer_.get());
-        graphics.SetDrawMode(DrawMode::Replace);
-        const IRect& p = geometry_.present;
-        if (geometry_.scalingNeeded) {
-            graphics.DrawImageScaled(source, FRect{static_cast<float>(p.x), static_cast<float>(p.y),
-                                                   static_cast<float>(p.width), static_cast<float>(p.height)},
-                                     FRect{0, 0, static_cast<float>(source->Width()),
-                                           static_cast<float>(source->Height())});
-        } else {
-            graphics.DrawImage(source, static_cast<float>(p.x), static_cast<float>(p.y));
-        }
+    // The source replaces what is under the presentation rectangle: a framebuffer copy, scaled when needed.
+    const IRect& p = geometry_.present;
+    if (source->DeviceData().framebuffer != 0 || UploadImage(*source)) {
+        gl_->BlitToWindow(source->DeviceData(), {0, 0, source->Width(), source->Height()}, p,
+                          backBuffer_->Height());
+        currentTarget_ = nullptr;
     }
     sceneBegun_ = false;
     gl_->SwapWindow();
@@ -508,7 +523,8 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
             // The system wants straight alpha; images are kept premultiplied.
             const uint32_t* pixels = image->GetPixels();
             if (pixels != nullptr) {
-                std::vector<uint32_t> straight(pixels, pixels + static_cast<size_t>(image->Width()) * image->Height());
+                std::vector<uint32_t> straight(pixels, pixels + static_cast<size_t>(image->Width()) *
+                                                                    image->Height());
                 if (image->IsPremultiplied()) {
                     for (uint32_t& p : straight) {
                         uint32_t a = p >> 24;

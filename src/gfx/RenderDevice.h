@@ -114,12 +114,15 @@ public:
     ImageSurface* ScratchImage(int index, int width, int height);
     SurfacePool& LayerPool() { return *layerPool_; }
     int DrawCalls() const;
+    // Waits until the device has carried out every call (for measuring).
+    void Finish();
 
     // Used by ImageSurface. The scissor clip is in target pixels; none or the whole target switch it off.
     void Draw(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
               const std::optional<FRect>& scissorClip, Primitive primitive, std::span<const Vertex> vertices,
-              std::span<const uint32_t> indices);
-    void ClearRect(ImageSurface& target, const IRect& rect);
+              std::span<const uint32_t> indices, bool exact = false);
+    // Sets a rectangle to one packed premultiplied colour, transparent black by default.
+    void ClearRect(ImageSurface& target, const IRect& rect, uint32_t argb = 0);
     void ClearStencil(ImageSurface& target);
     // Reads a render target back into its system copy.
     bool ReadBack(ImageSurface& image);

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 namespace zintra {
@@ -29,35 +31,41 @@ void main() {
 }
 )";
 
-// Stands in for two fixed-function stages that modulate texture and current colour.
-constexpr const char* kFragmentSource = R"(#version 330 core
+// Stands in for two fixed-function stages that modulate texture and current colour; one program per
+// number of textures, so that no fragment takes a branch.
+constexpr const char* kFragmentSource = R"(
 in vec4 vColor;
 in vec2 vTexCoord;
 in vec2 vTexCoord2;
-uniform int uTextureCount;
 uniform sampler2D uTexture0;
 uniform sampler2D uTexture1;
 out vec4 fragColor;
 void main() {
     vec4 color = vColor;
-    if (uTextureCount > 0) {
-        color *= texture(uTexture0, vTexCoord);
-    }
-    if (uTextureCount > 1) {
-        color *= texture(uTexture1, vTexCoord2);
-    }
+#if TEXTURES > 0
+    color *= texture(uTexture0, vTexCoord);
+#endif
+#if TEXTURES > 1
+    color *= texture(uTexture1, vTexCoord2);
+#endif
     fragColor = color;
 }
 )";
 
 const char* ErrorName(GLenum error) {
     switch (error) {
-        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-        default: return "GL error";
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error";
     }
 }
 
@@ -97,32 +105,39 @@ bool GlDevice::Init(void* window, void* context, std::string* error) {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, error);
-    GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentSource, error) : 0;
-    if (vs == 0 || fs == 0) {
+    for (int textures = 0; textures < 3; ++textures) {
+        std::string fragment = "#version 330 core\n#define TEXTURES " + std::to_string(textures) + "\n";
+        fragment += kFragmentSource;
+        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, error);
+        GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), error) : 0;
+        if (vs == 0 || fs == 0) {
+            glDeleteShader(vs);
+            Shutdown();
+            return false;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
         glDeleteShader(vs);
-        return false;
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            *error = "the built-in program does not link";
+            glDeleteProgram(program);
+            Shutdown();
+            return false;
+        }
+        Program& p = programs_[textures];
+        p.id = program;
+        glUseProgram(program);
+        p.view = glGetUniformLocation(program, "uView");
+        p.projection = glGetUniformLocation(program, "uProjection");
+        glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
+        glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);
     }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        *error = "the built-in program does not link";
-        glDeleteProgram(program);
-        return false;
-    }
-    program_ = program;
-    glUseProgram(program_);
-    uView_ = glGetUniformLocation(program_, "uView");
-    uProjection_ = glGetUniformLocation(program_, "uProjection");
-    uTextureCount_ = glGetUniformLocation(program_, "uTextureCount");
-    glUniform1i(glGetUniformLocation(program_, "uTexture0"), 0);
-    glUniform1i(glGetUniformLocation(program_, "uTexture1"), 1);
+    currentProgram_ = 2;
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -131,26 +146,32 @@ bool GlDevice::Init(void* window, void* context, std::string* error) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u2)));
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u2)));
 
-    glGenSamplers(1, &clampSampler_);
-    glGenSamplers(1, &wrapSampler_);
-    for (GLuint sampler : {clampSampler_, wrapSampler_}) {
-        GLint mode = sampler == wrapSampler_ ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, mode);
-        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, mode);
+    // Index: wrap * 2 + exact. Exact draws (whole pixels, unscaled) sample the nearest texel, which
+    // gives the same pixels as linear filtering there and costs less.
+    glGenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+        GLint mode = (i & 2) != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        GLint filter = (i & 1) != 0 ? GL_NEAREST : GL_LINEAR;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, mode);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, mode);
     }
-    glBindSampler(0, clampSampler_);
-    glBindSampler(1, clampSampler_);
+    glBindSampler(0, samplers_[0]);
+    glBindSampler(1, samplers_[0]);
+    boundSampler_ = 0;
 
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     glDisable(GL_DEPTH_TEST);
@@ -169,16 +190,19 @@ bool GlDevice::Init(void* window, void* context, std::string* error) {
 }
 
 void GlDevice::Shutdown() {
-    if (program_ == 0) {
+    if (programs_[0].id == 0 && programs_[1].id == 0 && programs_[2].id == 0) {
         return;
     }
-    glDeleteSamplers(1, &clampSampler_);
-    glDeleteSamplers(1, &wrapSampler_);
+    glDeleteSamplers(4, samplers_);
     glDeleteBuffers(1, &vertexBuffer_);
     glDeleteBuffers(1, &indexBuffer_);
     glDeleteVertexArrays(1, &vertexArray_);
-    glDeleteProgram(program_);
-    program_ = vertexArray_ = vertexBuffer_ = indexBuffer_ = clampSampler_ = wrapSampler_ = 0;
+    for (Program& p : programs_) {
+        glDeleteProgram(p.id);
+        p = Program{};
+    }
+    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    std::fill(std::begin(samplers_), std::end(samplers_), 0u);
     vertexCapacity_ = indexCapacity_ = 0;
     InvalidateState();
 }
@@ -195,7 +219,9 @@ void GlDevice::ReleaseCurrent() {
     }
 }
 
-bool GlDevice::IsCurrent() const { return window_ != nullptr && SDL_GL_GetCurrentContext() == context_; }
+bool GlDevice::IsCurrent() const {
+    return window_ != nullptr && SDL_GL_GetCurrentContext() == context_;
+}
 
 void GlDevice::GetDrawableSize(int* width, int* height) const {
     *width = 0;
@@ -263,7 +289,8 @@ bool GlDevice::CreateRenderTarget(DeviceTexture& texture, int width, int height)
     glGenFramebuffers(1, &texture.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, texture.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, texture.depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              texture.depthStencil);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
         glDisable(GL_SCISSOR_TEST);
@@ -309,7 +336,8 @@ void GlDevice::DeleteTexture(DeviceTexture& texture) {
 
 bool GlDevice::BindTarget(const DeviceTexture* target, int width, int height) {
     uint32_t framebuffer = target != nullptr ? target->framebuffer : 0;
-    if (targetValid_ && framebuffer == boundFramebuffer_ && width == targetWidth_ && height == targetHeight_) {
+    if (targetValid_ && framebuffer == boundFramebuffer_ && width == targetWidth_ &&
+        height == targetHeight_) {
         return true;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -325,7 +353,8 @@ bool GlDevice::BindTarget(const DeviceTexture* target, int width, int height) {
     glViewport(0, 0, width, height);
     Check("SetViewport");
     Matrix4 projection = Matrix4::TargetProjection(width, height, flipY_);
-    glUniformMatrix4fv(uProjection_, 1, GL_FALSE, &projection.m[0][0]);
+    projection_ = projection;
+    ++projectionVersion_;
     // Winding on screen reverses with the flip, and the scissor rectangle moves.
     glFrontFace(flipY_ ? GL_CW : GL_CCW);
     glCullFace(GL_FRONT);
@@ -340,6 +369,7 @@ void GlDevice::InvalidateState() {
     textureCount_ = -1;
     scissorOn_ = false;
     boundTexture0_ = boundTexture1_ = 0;
+    boundSampler_ = -1;
     lineSmooth_ = false;
 }
 
@@ -386,9 +416,11 @@ void GlDevice::ApplyDrawState(const DrawState& state, int textureCount) {
         return;
     }
     bool all = !stateValid_;
-    if (all || state.hasTransform != state_.hasTransform || (state.hasTransform && !(state.transform == state_.transform))) {
+    if (all || state.hasTransform != state_.hasTransform ||
+        (state.hasTransform && !(state.transform == state_.transform))) {
         Matrix4 view = state.hasTransform ? state.transform : Matrix4::Identity();
-        glUniformMatrix4fv(uView_, 1, GL_FALSE, &view.m[0][0]);
+        view_ = view;
+        ++viewVersion_;
     }
     if (all || state.cull != state_.cull) {
         if (state.cull) {
@@ -396,11 +428,6 @@ void GlDevice::ApplyDrawState(const DrawState& state, int textureCount) {
         } else {
             glDisable(GL_CULL_FACE);
         }
-    }
-    if (all || state.wrap != state_.wrap) {
-        GLuint sampler = state.wrap ? wrapSampler_ : clampSampler_;
-        glBindSampler(0, sampler);
-        glBindSampler(1, sampler);
     }
     bool stencilModeNow = state.mode >= DrawMode::StencilSet && state.mode <= DrawMode::StencilInvert;
     bool stencilModeBefore = state_.mode >= DrawMode::StencilSet && state_.mode <= DrawMode::StencilInvert;
@@ -418,12 +445,26 @@ void GlDevice::ApplyDrawState(const DrawState& state, int textureCount) {
     if (all || state.mode != state_.mode || stencilModeBefore) {
         SendBlend(state.mode);
     }
-    if (all || textureCount != textureCount_) {
-        glUniform1i(uTextureCount_, textureCount);
-    }
     state_ = state;
     textureCount_ = textureCount;
     stateValid_ = true;
+}
+
+void GlDevice::UseProgram(int index) {
+    Program& p = programs_[index];
+    if (currentProgram_ != index) {
+        glUseProgram(p.id);
+        currentProgram_ = index;
+    }
+    // Uniforms belong to each program: each is brought up to date when it is next used.
+    if (p.projectionVersion != projectionVersion_) {
+        glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
+        p.projectionVersion = projectionVersion_;
+    }
+    if (p.viewVersion != viewVersion_) {
+        glUniformMatrix4fv(p.view, 1, GL_FALSE, &view_.m[0][0]);
+        p.viewVersion = viewVersion_;
+    }
 }
 
 void GlDevice::SetScissor(const std::optional<IRect>& rect) {
@@ -449,9 +490,18 @@ void GlDevice::SetScissor(const std::optional<IRect>& rect) {
 }
 
 void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
-                    const DeviceTexture* texture0, const DeviceTexture* texture1) {
+                    const DeviceTexture* texture0, const DeviceTexture* texture1, bool exact) {
     if (vertices.empty()) {
         return;
+    }
+    UseProgram(std::clamp(textureCount_, 0, 2));
+    if (texture0 != nullptr) {
+        int sampler = (state_.wrap ? 2 : 0) + (exact ? 1 : 0);
+        if (sampler != boundSampler_) {
+            glBindSampler(0, samplers_[sampler]);
+            glBindSampler(1, samplers_[sampler]);
+            boundSampler_ = sampler;
+        }
     }
     if (texture1 != nullptr && texture1->texture != boundTexture1_) {
         glActiveTexture(GL_TEXTURE1);
@@ -491,7 +541,8 @@ void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::
         if (indexBytes > indexCapacity_) {
             indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr,
+                     GL_STREAM_DRAW);
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
         glDrawElements(mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
         Check("DrawIndexedPrimitiveUP");
@@ -499,9 +550,11 @@ void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::
     ++drawCalls_;
 }
 
-void GlDevice::ClearRect(const IRect& rect) {
+void GlDevice::ClearRect(const IRect& rect, uint32_t argb) {
     SetScissor(rect);
-    glClearColor(0, 0, 0, 0);
+    glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xff) / 255.0f, static_cast<float>(argb & 0xff) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     Check("Clear Rect");
 }
@@ -528,6 +581,28 @@ bool GlDevice::ReadPixels(const IRect& rect, uint32_t* argb) {
         }
     }
     return true;
+}
+
+void GlDevice::Finish() {
+    glFinish();
+}
+
+void GlDevice::BlitToWindow(const DeviceTexture& source, const IRect& from, const IRect& to,
+                            int windowHeight) {
+    if (scissorOn_) {
+        glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Framebuffer rows run top to bottom, the window's bottom to top: the destination is flipped.
+    bool sameSize = from.width == to.width && from.height == to.height;
+    glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, windowHeight - to.y,
+                      to.x + to.width, windowHeight - (to.y + to.height), GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    Check("StretchRect");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetValid_ = false;
 }
 
 void GlDevice::SwapWindow() {

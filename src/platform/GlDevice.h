@@ -28,7 +28,7 @@ public:
     bool Init(void* window, void* context, std::string* error);
     // Drops every GL object this class made (not the images' objects).
     void Shutdown();
-    bool IsInitialized() const { return program_ != 0; }
+    bool IsInitialized() const { return programs_[0].id != 0; }
 
     // The context follows the device lock between threads.
     void MakeCurrent();
@@ -59,34 +59,49 @@ public:
     void ApplyDrawState(const DrawState& state, int textureCount);
     // Nothing for no scissor; rectangle in target pixels.
     void SetScissor(const std::optional<IRect>& rect);
+    // exact: whole-pixel, unscaled texture mapping, sampled from the nearest texel.
     void Draw(Primitive primitive, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
-              const DeviceTexture* texture0, const DeviceTexture* texture1);
-    // Sets the rectangle of the bound target to transparent black.
-    void ClearRect(const IRect& rect);
+              const DeviceTexture* texture0, const DeviceTexture* texture1, bool exact = false);
+    // Copies a framebuffer region onto the window (scaled, linearly filtered when sizes differ).
+    void BlitToWindow(const DeviceTexture& source, const IRect& from, const IRect& to, int windowHeight);
+    // Sets the rectangle of the bound target to one colour (packed premultiplied ARGB).
+    void ClearRect(const IRect& rect, uint32_t argb = 0);
     void ClearStencil();
     // ARGB, rows top to bottom, from the bound target.
     bool ReadPixels(const IRect& rect, uint32_t* argb);
     void SwapWindow();
+    void Finish();
     int DrawCalls() const { return drawCalls_; }
 
 private:
     bool Check(const char* label);
+    void UseProgram(int index);
     void SendBlend(DrawMode mode);
 
     void* window_ = nullptr;
     void* context_ = nullptr;
     std::function<void(const std::string&, const std::string&)> onFailure_;
-    uint32_t program_ = 0;
+    struct Program {
+        uint32_t id = 0;
+        int view = -1;
+        int projection = -1;
+        int viewVersion = -1;
+        int projectionVersion = -1;
+    };
+    // The built-in programs for draws with 0, 1 and 2 textures.
+    Program programs_[3];
+    int currentProgram_ = -1;
+    Matrix4 view_;
+    Matrix4 projection_;
+    int viewVersion_ = 0;
+    int projectionVersion_ = 0;
     uint32_t vertexArray_ = 0;
     uint32_t vertexBuffer_ = 0;
     uint32_t indexBuffer_ = 0;
     size_t vertexCapacity_ = 0;
     size_t indexCapacity_ = 0;
-    uint32_t clampSampler_ = 0;
-    uint32_t wrapSampler_ = 0;
-    int uView_ = -1;
-    int uProjection_ = -1;
-    int uTextureCount_ = -1;
+    uint32_t samplers_[4] = {};
+    int boundSampler_ = -1;
     int maxTextureSize_ = 0;
     int drawCalls_ = 0;
 

@@ -8,9 +8,8 @@ void* CreateSystemCursor(const uint32_t* argb, int width, int height, int hotX, 
     if (argb == nullptr || width <= 0 || height <= 0) {
         return nullptr;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4, 0x00ff0000, 0x0000ff00,
-                                 0x000000ff, 0xff000000);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                    0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
     if (surface == nullptr) {
         return nullptr;
     }

@@ -17,7 +17,7 @@ TEST(Color, ReachesTheDevicePremultiplied) {
         Color color;
         uint32_t packed;
     } cases[] = {
-        {Color(255, 0, 0, 128), 0x80800000u},           // 255 * 128 / 255
+        {Color(255, 0, 0, 128), 0x80800000u},            // 255 * 128 / 255
         {Color::FromFloats(1, 0, 0, 0.5f), 0x80ff0000u}, // already premultiplied: unchanged
         {Color(10, 20, 30, 0), 0x00000000u},
         {Color(10, 20, 30), 0xff0a141eu},

@@ -63,7 +63,8 @@ protected:
         Graphics g;
         g.SetDrawMode(DrawMode::Replace);
         g.SetColor(color);
-        g.FillRect(0, 0, static_cast<float>(device->LogicalWidth()), static_cast<float>(device->LogicalHeight()));
+        g.FillRect(0, 0, static_cast<float>(device->LogicalWidth()),
+                   static_cast<float>(device->LogicalHeight()));
     }
 
     std::unique_ptr<GlTestContext> context;

@@ -31,8 +31,10 @@ TEST(Presentation, FitsTheLogicalSizeIntoTheScreen) {
 }
 
 TEST(Presentation, SizeReportLines) {
-    EXPECT_EQ(SizeReportLine("Application requests ", 1024, 768), "Application requests 1024 x  768 [ 4: 3]\n");
-    EXPECT_EQ(SizeReportLine("Desktop is           ", 1920, 1080), "Desktop is           1920 x 1080 [16: 9]\n");
+    EXPECT_EQ(SizeReportLine("Application requests ", 1024, 768),
+              "Application requests 1024 x  768 [ 4: 3]\n");
+    EXPECT_EQ(SizeReportLine("Desktop is           ", 1920, 1080),
+              "Desktop is           1920 x 1080 [16: 9]\n");
     EXPECT_EQ(SizeReportLine("Window is            ", 0, 0), "Window is               0 x    0 [ 0: 0]\n");
 }
 

@@ -29,25 +29,38 @@ public:
     int Width() const override { return 200; }
     int Height() const override { return 100; }
     void FillRect(const FRect& rect, const Color& color, const DrawState& state) override {
-        calls.push_back({"FillRect", nullptr, rect.x, rect.y, rect, {}, state.mode, 0, color.ToPackedPremultiplied()});
+        calls.push_back(
+            {"FillRect", nullptr, rect.x, rect.y, rect, {}, state.mode, 0, color.ToPackedPremultiplied()});
     }
     void ClearRect(const IRect& r) override {
-        calls.push_back({"ClearRect", nullptr, static_cast<float>(r.x), static_cast<float>(r.y),
+        calls.push_back({"ClearRect",
+                         nullptr,
+                         static_cast<float>(r.x),
+                         static_cast<float>(r.y),
                          FRect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
                                static_cast<float>(r.height)},
                          {}});
     }
-    void BlitClipped(ImageSurface& image, float x, float y, const FRect& source, const FRect& clip, const Color& color,
-                     const DrawState& state) override {
-        calls.push_back({"BlitClipped", &image, x, y, source, clip, state.mode, 1, color.ToPackedPremultiplied()});
+    void BlitClipped(ImageSurface& image, float x, float y, const FRect& source, const FRect& clip,
+                     const Color& color, const DrawState& state) override {
+        calls.push_back(
+            {"BlitClipped", &image, x, y, source, clip, state.mode, 1, color.ToPackedPremultiplied()});
     }
     void BlitTransformed(ImageSurface& image, const Matrix4& matrix, float x, float y, const FRect& source,
                          const FRect& clip, const Color& color, const DrawState& state) override {
         calls.push_back({"BlitTransformed", &image, x, y, source, clip, state.mode, 1});
     }
-    void DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries, const DrawState& state) override {
-        calls.push_back({"DrawQueued", &image, entries[0].x, entries[0].y, entries[0].source, {}, state.mode,
-                         entries.size(), entries[0].color});
+    void DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries,
+                    const DrawState& state) override {
+        calls.push_back({"DrawQueued",
+                         &image,
+                         entries[0].x,
+                         entries[0].y,
+                         entries[0].source,
+                         {},
+                         state.mode,
+                         entries.size(),
+                         entries[0].color});
     }
     void DrawPolyline(std::span<const FPoint> points, const FRect& clip, const Color& color,
                       const DrawState& state) override {
@@ -270,14 +283,14 @@ TEST(Graphics, WordWrapBreaksLines) {
         int width;
         std::vector<std::string> lines;
     } cases[] = {
-        {"abc def", 45, {"abc", "def"}},           // the space is not drawn
-        {"abc   def", 45, {"abc ", "def"}},        // the break is at the last space that fits; none starts a line
-        {"abcdef", 25, {"ab", "cd", "ef"}},        // a long word is cut between characters
-        {"abc", 5, {"a", "b", "c"}},               // a line holds at least one character
-        {"ab\ncd", 1000, {"ab", "cd"}},            // a line feed always starts a new line
-        {"ab-cd", 35, {"ab-", "cd"}},              // the hyphen stays on its line
+        {"abc def", 45, {"abc", "def"}},    // the space is not drawn
+        {"abc   def", 45, {"abc ", "def"}}, // the break is at the last space that fits; none starts a line
+        {"abcdef", 25, {"ab", "cd", "ef"}}, // a long word is cut between characters
+        {"abc", 5, {"a", "b", "c"}},        // a line holds at least one character
+        {"ab\ncd", 1000, {"ab", "cd"}},     // a line feed always starts a new line
+        {"ab-cd", 35, {"ab-", "cd"}},       // the hyphen stays on its line
         {"abc def\nghi", 45, {"abc", "def", "ghi"}},
-        {"abc \ndef", 35, {"abc", "def"}},         // a line feed right after the break is used up
+        {"abc \ndef", 35, {"abc", "def"}}, // a line feed right after the break is used up
         {"", 100, {}},
     };
     for (const Case& c : cases) {

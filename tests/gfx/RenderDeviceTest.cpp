@@ -249,7 +249,8 @@ TEST_F(DeviceTest, CopyDrawBufferAndScreenshot) {
     std::string path = std::string(GLIMMORA_BINARY_DIR) + "/screenshot_test.png";
     ASSERT_TRUE(device->SaveScreenshot(path));
     std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                     std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 24u);
     const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     EXPECT_TRUE(std::equal(signature, signature + 8, bytes.begin()));
