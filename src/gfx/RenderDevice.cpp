@@ -72,7 +72,7 @@ void RenderDevice::LockDevice() {
 void RenderDevice::UnlockDevice() {
     if (--lockDepth_ == 0 && contextOwner_ == std::this_thread::get_id() &&
         (std::this_thread::get_id() != mainThread_ || contextWaiters_ > 0)) {
-        gl_->ReleaseCurrent();
+        gl_->ReleaseCurrent(std::this_thread::get_id() != mainThread_);
         contextOwner_ = std::thread::id();
     }
     mutex_.unlock();

@@ -213,9 +213,14 @@ void GlDevice::MakeCurrent() {
     }
 }
 
-void GlDevice::ReleaseCurrent() {
+void GlDevice::ReleaseCurrent(bool threadCleanup) {
     if (window_ != nullptr && SDL_GL_GetCurrentContext() == context_) {
         SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+    }
+    if (threadCleanup) {
+        // SDL keeps per-thread records for threads it did not start until told; a loading thread may end
+        // at any time after giving the context back.
+        SDL_TLSCleanup();
     }
 }
 

@@ -32,7 +32,8 @@ public:
 
     // The context follows the device lock between threads.
     void MakeCurrent();
-    void ReleaseCurrent();
+    // threadCleanup: the calling thread is not SDL's main thread and may end soon.
+    void ReleaseCurrent(bool threadCleanup = false);
     bool IsCurrent() const;
 
     void GetDrawableSize(int* width, int* height) const;

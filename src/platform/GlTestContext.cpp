@@ -4,9 +4,26 @@
 
 #include <cstdlib>
 
+// Present only in builds with the leak checker.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace zintra {
 
+ScopedLeakCheckPause::ScopedLeakCheckPause() {
+    if (__lsan_disable != nullptr) {
+        __lsan_disable();
+    }
+}
+
+ScopedLeakCheckPause::~ScopedLeakCheckPause() {
+    if (__lsan_enable != nullptr) {
+        __lsan_enable();
+    }
+}
+
 std::unique_ptr<GlTestContext> GlTestContext::Create(int width, int height, std::string* error) {
+    ScopedLeakCheckPause pause;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         *error = SDL_GetError();
@@ -42,7 +59,8 @@ GlTestContext::~GlTestContext() {
     SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up for the rest of the process: quitting it unloads the GL libraries, and what
+    // they keep for the process would then look lost to a leak checker.
 }
 
 void GlTestContext::Resize(int width, int height) {

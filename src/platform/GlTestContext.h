@@ -26,4 +26,14 @@ private:
     void* context_ = nullptr;
 };
 
+// While it lives, blocks allocated on this thread are not reported as leaks. The GL driver keeps a few
+// blocks for the whole process when it first compiles its code; tests make their first draws under it.
+class ScopedLeakCheckPause {
+public:
+    ScopedLeakCheckPause();
+    ~ScopedLeakCheckPause();
+    ScopedLeakCheckPause(const ScopedLeakCheckPause&) = delete;
+    ScopedLeakCheckPause& operator=(const ScopedLeakCheckPause&) = delete;
+};
+
 } // namespace zintra

@@ -36,6 +36,20 @@ protected:
         config.logicalWidth = logicalWidth;
         config.logicalHeight = logicalHeight;
         ASSERT_EQ(device->Init(config), kResultOk) << log;
+        WarmUp();
+    }
+
+    // The first draws make the driver build its code; what it keeps from that is not a leak of ours.
+    void WarmUp() {
+        ScopedLeakCheckPause pause;
+        auto image = SolidImage(2, 2, 0x80ffffff);
+        Graphics g;
+        g.DrawImage(image.get(), 0, 0);
+        g.SetColor(Color(1, 2, 3, 4));
+        g.FillRect(0, 0, 1, 1);
+        g.DrawLine(0, 0, 1, 1);
+        g.ClearRect(0, 0, 2, 2);
+        device->Finish();
     }
 
     void TearDown() override {
