@@ -384,27 +384,29 @@ bool Graphics::DrawShaderBlended(ImageSurface* image, float x, float y, const FR
         drawState.mode = mode;
         return true;
     }
+    // The background must be readable: not the window's back buffer.
     FRect area = Intersect(clip, WholeTarget(target_));
-    if (area.IsEmpty()) {
+    if (area.IsEmpty() || real->IsExternal()) {
         return true;
     }
     FlushBatch();
     DeviceLock lock(*device);
     int width = static_cast<int>(area.width + 0.999f);
     int height = static_cast<int>(area.height + 0.999f);
-    // A: the image alone, at its place relative to the clip corner.
+    // A: the image alone, at its place relative to the clip corner, drawn with a copy of this state.
     ImageSurface* imageCopy = device->ScratchImage(0, width, height);
     imageCopy->ClearRect({0, 0, imageCopy->Width(), imageCopy->Height()});
     {
+        GraphicsState state = State();
+        state.layerMode = false;
+        state.batching = false;
+        state.translateX = 0;
+        state.translateY = 0;
+        state.clip = FRect{0, 0, area.width, area.height};
+        state.drawState.mode = DrawMode::Replace;
         Graphics scratch(imageCopy);
-        scratch.CopyStateFrom(State());
-        scratch.batching = false;
-        scratch.translateX = scratch.translateY = 0;
-        scratch.clip = FRect{0, 0, area.width, area.height};
-        scratch.drawState.mode = DrawMode::Replace;
-        scratch.modulationActive = false;
-        scratch.target_->BlitClipped(*image, x - area.x, y - area.y, source, scratch.clip, c,
-                                     scratch.drawState);
+        scratch.CopyStateFrom(state);
+        imageCopy->BlitClipped(*image, x - area.x, y - area.y, source, scratch.clip, c, scratch.drawState);
     }
     // B: the background under the clip.
     ImageSurface* background = device->ScratchImage(1, width, height);

@@ -416,8 +416,12 @@ void GlDevice::SendBlend(DrawMode mode) {
 }
 
 void GlDevice::ApplyDrawState(const DrawState& state, int textureCount) {
+    // Without a shader of its own a draw's texture count picks the built-in program, so it is part of the
+    // state; the program itself is chosen at the draw.
     bool countMatters = state.shader == nullptr;
-    if (stateValid_ && state == state_ && (!countMatters || textureCount == textureCount_)) {
+    bool same = stateValid_ && state == state_ && (!countMatters || textureCount == textureCount_);
+    textureCount_ = textureCount;
+    if (same) {
         return;
     }
     bool all = !stateValid_;

@@ -406,3 +406,27 @@ TEST_F(PresentTest, SoftwareCursorIsDrawnCentredOnThePointer) {
 
 } // namespace
 } // namespace zintra
+
+namespace zintra {
+namespace {
+
+TEST_F(DeviceTest, ShaderBlendDrawsThroughTheScratchImages) {
+    // Until the blend shaders are loaded, any shader given to the device draws with the built-in two-texture
+    // program, which multiplies the image (A) by the background copy (B): a multiply blend.
+    int standIn = 0;
+    device->SetBlendShader(DrawMode::Multiply, reinterpret_cast<Shader*>(&standIn));
+    auto grey = SolidImage(16, 16, 0xff808080);
+    FillBackground(Color(200, 100, 50, 255));
+    {
+        Graphics g;
+        g.ClipRect(4, 4, 40, 40);
+        g.SetDrawMode(DrawMode::Multiply);
+        g.DrawImage(grey.get(), 0, 0);
+    }
+    EXPECT_TRUE(NearArgb(Pixel(8, 8), 0xff643219));    // 200 * 128 / 255 ...
+    EXPECT_TRUE(NearArgb(Pixel(2, 2), 0xffc86432, 0)); // outside the clip: untouched
+    device->SetBlendShader(DrawMode::Multiply, nullptr);
+}
+
+} // namespace
+} // namespace zintra
