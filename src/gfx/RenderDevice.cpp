@@ -1,5 +1,7 @@
 #include "gfx/RenderDevice.h"
 
+#include <algorithm>
+
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/PngWriter.h"
@@ -95,6 +97,12 @@ int RenderDevice::Init(const DeviceConfig& config) {
     contextOwner_ = mainThread_;
     DeviceCapabilities caps;
     caps.maxTextureWidth = caps.maxTextureHeight = gl_->MaxTextureSize();
+    if (config.capabilities) {
+        DeviceCapabilities wanted = *config.capabilities;
+        wanted.maxTextureWidth = std::min(wanted.maxTextureWidth, caps.maxTextureWidth);
+        wanted.maxTextureHeight = std::min(wanted.maxTextureHeight, caps.maxTextureHeight);
+        caps = wanted;
+    }
     limits_ = LimitsFromCapabilities(caps);
 
     int screenWidth = 0;
@@ -322,6 +330,19 @@ bool RenderDevice::SelectTarget(ImageSurface& target) {
     }
     renderTargetFailed_ = false;
     return true;
+}
+
+bool RenderDevice::SetRenderTarget(ImageSurface& target) {
+    DeviceLock lock(*this);
+    return ready_ && SelectTarget(target);
+}
+
+bool RenderDevice::BeginSceneIfNeeded() {
+    DeviceLock lock(*this);
+    if (!ready_) {
+        return false;
+    }
+    return SelectTarget(currentTarget_ != nullptr ? *currentTarget_ : *drawBuffer_);
 }
 
 void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurface* image,

@@ -40,6 +40,9 @@ struct DeviceConfig {
     // For the size report in full screen; 0 takes the window's size.
     int desktopWidth = 0;
     int desktopHeight = 0;
+    // Texture capabilities to report instead of the device's own (never above them), so that the
+    // texture-piece rules can run under other limits.
+    std::optional<DeviceCapabilities> capabilities;
 };
 
 // The owner of the OpenGL device for the whole process: the draw buffer of the logical size that
@@ -62,6 +65,10 @@ public:
 
     // Presents the draw buffer into the window.
     void Present();
+    // Makes an image the current render target and begins a scene there; false when it cannot be drawn into.
+    bool SetRenderTarget(ImageSurface& target);
+    // Begins a scene on the current render target (the draw buffer when none is current).
+    bool BeginSceneIfNeeded();
     // Re-reads the window's drawable size and fits the presentation rectangle to it.
     void WindowResized();
     const PresentationGeometry& Presentation() const { return geometry_; }

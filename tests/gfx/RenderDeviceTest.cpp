@@ -430,3 +430,41 @@ TEST_F(DeviceTest, ShaderBlendDrawsThroughTheScratchImages) {
 
 } // namespace
 } // namespace zintra
+
+namespace zintra {
+namespace {
+
+TEST_F(DeviceTest, CapabilitiesCanBeReportedSmallerThanTheDevice) {
+    DeviceConfig config;
+    config.window = context->Window();
+    config.glContext = context->Context();
+    config.logicalWidth = kWidth;
+    config.logicalHeight = kHeight;
+    config.capabilities = DeviceCapabilities{2048, 1024, true, false, 8};
+    ASSERT_EQ(device->Init(config), kResultOk);
+    EXPECT_EQ(device->Limits().maxWidth, 2048);
+    EXPECT_EQ(device->Limits().maxHeight, 1024);
+    EXPECT_TRUE(device->Limits().powersOfTwo);
+    EXPECT_EQ(device->Limits().maxAspect, 8);
+    config.capabilities = DeviceCapabilities{1 << 30, 1 << 30, false, false, 0};
+    ASSERT_EQ(device->Init(config), kResultOk);
+    EXPECT_LT(device->Limits().maxWidth, 1 << 30);
+}
+
+TEST_F(DeviceTest, WindowResizeRefitsThePresentation) {
+    context->Resize(128, 48);
+    device->WindowResized();
+    int width = device->BackBuffer()->Width();
+    if (width != 128) {
+        GTEST_SKIP() << "the video driver keeps the drawable at " << width;
+    }
+    // (The offscreen driver reports the new size but keeps its surface, so no pixels are checked here.)
+    EXPECT_EQ(device->Presentation().present, (IRect{32, 0, 64, 48}));
+    EXPECT_TRUE(device->Presentation().rectDiffers);
+    FPoint p = device->WindowToLogical(40, 10);
+    EXPECT_NEAR(p.x, 8, 1e-4);
+    EXPECT_NEAR(p.y, 10, 1e-4);
+}
+
+} // namespace
+} // namespace zintra
