@@ -80,6 +80,14 @@ void RenderDevice::UnlockDevice() {
     mutex_.unlock();
 }
 
+void RenderDevice::ReleaseContext() {
+    std::scoped_lock lock(mutex_);
+    if (lockDepth_ == 0 && contextOwner_ == std::this_thread::get_id()) {
+        gl_->ReleaseCurrent(std::this_thread::get_id() != mainThread_);
+        contextOwner_ = std::thread::id();
+    }
+}
+
 int RenderDevice::Init(const DeviceConfig& config) {
     std::scoped_lock initLock(initMutex_);
     DeviceLock lock(*this);

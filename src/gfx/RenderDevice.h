@@ -110,9 +110,13 @@ public:
     std::string LastFailure() const;
     bool RenderTargetFailed() const { return renderTargetFailed_; }
 
-    // The recursive device lock; the GL context follows it between threads.
+    // The recursive device lock; the GL context follows it between threads. The main thread keeps the
+    // context between locks and gives it up at its next unlock when a loading thread waits for it.
     void LockDevice();
     void UnlockDevice();
+    // Gives the context up now (outside the lock): a main thread that is about to block on a loading
+    // thread (joining it, waiting for its flag without drawing) calls this first.
+    void ReleaseContext();
 
     // Blend shaders of the modes Multiply, Overlay and Softlight; without one such draws are Normal.
     void SetBlendShader(DrawMode mode, Shader* shader);

@@ -338,6 +338,16 @@ TEST_F(DeviceTest, LoadingThreadTakesTheContextWithTheLock) {
     EXPECT_TRUE(NearArgb(PixelOf(&target, 1, 1), 0xff0000ff, 0));
     FillBackground(Color(9, 9, 9, 255));
     EXPECT_TRUE(NearArgb(Pixel(1, 1), 0xff090909, 0));
+
+    // A main thread that blocks on the loader gives the context up first.
+    auto green = SolidImage(4, 4, 0xff00ff00);
+    std::thread second([&] {
+        Graphics g(&target);
+        g.DrawImage(green.get(), 4, 4);
+    });
+    device->ReleaseContext();
+    second.join();
+    EXPECT_TRUE(NearArgb(PixelOf(&target, 5, 5), 0xff00ff00, 0));
 }
 
 class PresentTest : public DeviceTest {
