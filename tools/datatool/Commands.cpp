@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "ExprCommand.h"
 
 namespace datatool {
 
@@ -6,6 +7,7 @@ namespace datatool {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
+        {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
     };
     return commands;
 }
