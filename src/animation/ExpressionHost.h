@@ -13,8 +13,8 @@ class ExtendedPropertyInterface;
 // What expressions read from the world outside their variables: the screen, the mouse, the
 // constants and text tables, the current player's global variables, the asset registries, the
 // animation table and the random generator. The application answers with its own subclass; the
-// defaults describe a bare framework with no data loaded (a 1024 x 768 screen, no player, no
-// assets), which is what tools and tests start from.
+// defaults describe a bare framework (a 1024 x 768 screen, no player, no assets) that reads the
+// process-wide constants and text tables, which is what tools and tests start from.
 class ExpressionHost {
 public:
     explicit ExpressionHost(std::uint32_t randomSeed = 1) : random_(randomSeed) {}
@@ -27,10 +27,10 @@ public:
     virtual int MouseY() const { return 0; }
     virtual bool SupportsShaders() const { return false; }
 
-    // The constant of that name; int 0 when there is none.
-    virtual Value Constant(const std::string& name) const { return Value(); }
-    // The localized text of a key; "" when there is none.
-    virtual std::string Localize(const std::string& key) const { return std::string(); }
+    // The constant of that name from the process-wide constants table; int 0 when there is none.
+    virtual Value Constant(const std::string& name) const;
+    // The localized text of a key from the process-wide text table; "" when there is none.
+    virtual std::string Localize(const std::string& key) const;
     // The current player's global variables; null while no player is loaded.
     virtual VariableMap* GlobalVariables() { return nullptr; }
     // The image registered under a name; null when there is none.
