@@ -64,6 +64,10 @@ public:
     // Asks the application for the hand cursor (on) or the pointer.
     virtual void ShowHandCursor(bool on);
     virtual bool TakesFocusOnPress() const { return false; }
+    // A modal screen keeps the mouse and keyboard from what lies below it while it is open.
+    virtual bool IsModal() const { return false; }
+    // Called when the application's dialog registry has added the widget as a top-level screen.
+    virtual void OnAddedAsDialog() {}
     // Called for each overlay this widget queued; the context is at the widget's origin.
     virtual void DrawOverlay(Graphics& g, int priority) { PaintOverlay(g); }
     virtual void PaintOverlay(Graphics& g) {}

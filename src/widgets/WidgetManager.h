@@ -77,6 +77,8 @@ public:
     // The pointer left the window: the position is kept but no longer counts.
     void ForgetMousePosition() { hasPosition_ = false; }
     bool IsKeyDown(int key) const;
+    // Forgets every held key (after a key chord the window layer takes for itself).
+    void ClearKeyStates() { keyState_.fill(false); }
     // Held buttons as bits (left 1, right 2, middle 4): those a widget holds, and all pressed.
     int HeldButtons() const { return heldButtons_; }
     int RawHeldButtons() const { return rawHeldButtons_; }
