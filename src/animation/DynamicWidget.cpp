@@ -3,6 +3,7 @@
 #include "animation/PropertyReference.h"
 #include "animation/Tweener.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -425,6 +426,49 @@ void DynamicWidget::Tick() {
 
 void DynamicWidget::TickFractionTree(FlagPair& flags, float amount) {
     Widget::TickFractionTree(flags, amount * timer_);
+}
+
+bool DynamicWidget::HitsPoint(float x, float y) const {
+    float px = x + x_;
+    float py = y + y_;
+    float w = static_cast<float>(width_);
+    float h = static_cast<float>(height_);
+    if (angle_ == 0.0f) {
+        float left = x_ + (1.0f - scaleX_) * w / 2.0f;
+        float top = y_ + (1.0f - scaleY_) * h / 2.0f;
+        float right = left + scaleX_ * w;
+        float bottom = top + scaleY_ * h;
+        if (right < left) {
+            std::swap(left, right); // a negative scale mirrors the box
+        }
+        if (bottom < top) {
+            std::swap(top, bottom);
+        }
+        return px >= left && py >= top && px < right && py < bottom;
+    }
+    // Any rotation of the box stays inside this square about the centre.
+    float side = std::fabs(static_cast<float>(TruncateToInt(scaleX_ * w) + TruncateToInt(scaleY_ * h)));
+    float cx = x_ + w * 0.5f;
+    float cy = y_ + h * 0.5f;
+    return px >= cx - side * 0.5f && px < cx + side * 0.5f && py >= cy - side * 0.5f && py < cy + side * 0.5f;
+}
+
+void DynamicWidget::LocalClipRect(float rect[4]) const {
+    rect[0] = std::max(absClip_[0] - x_, relClip_[0]);
+    rect[1] = std::max(absClip_[1] - y_, relClip_[1]);
+    rect[2] = std::min(absClip_[2] - x_, relClip_[2]);
+    rect[3] = std::min(absClip_[3] - y_, relClip_[3]);
+}
+
+WidgetHit DynamicWidget::FindWidgetAt(float x, float y, int flags) {
+    if (clippingRecursion_) {
+        float clip[4];
+        LocalClipRect(clip);
+        if (x < clip[0] || y < clip[1] || x >= clip[2] || y >= clip[3]) {
+            return {};
+        }
+    }
+    return Widget::FindWidgetAt(x, y, flags);
 }
 
 void DynamicWidget::AbsolutePosition(float& x, float& y) const {

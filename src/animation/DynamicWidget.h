@@ -129,6 +129,15 @@ public:
     // "timer" scales the time of this widget and its whole subtree.
     void TickFractionTree(FlagPair& flags, float amount) override;
 
+    // Mouse hits, (x, y) in widget coordinates: the box scaled about the centre, or with a rotation
+    // a square of side scaled width + scaled height about the centre.
+    bool HitsPoint(float x, float y) const override;
+    // With clipping recursion, points outside the clip rectangle find nothing in the subtree.
+    WidgetHit FindWidgetAt(float x, float y, int flags) override;
+    // The clip rectangle in widget coordinates: the absolute clip moved into the widget,
+    // intersected with the relative clip (x1, y1, x2, y2).
+    void LocalClipRect(float rect[4]) const;
+
     // The widget's local origin carried through every ancestor to screen coordinates.
     void AbsolutePosition(float& x, float& y) const;
 

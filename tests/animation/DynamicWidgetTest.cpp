@@ -303,3 +303,52 @@ TEST(DynamicWidget, TimerScalesTheSubtreeAndAbsolutePositionAddsAncestors) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DynamicWidgetHits, ScaledBoxAndRotatedSquare) {
+    zintra::DynamicWidget widget(100.0f, 100.0f, nullptr, 1.0f);
+    widget.Resize(40, 20);
+    struct Row {
+        float scale;
+        float angle;
+        float px; // parent coordinates
+        float py;
+        bool hit;
+    };
+    const Row rows[] = {
+        {1.0f, 0.0f, 100.0f, 100.0f, true},  {1.0f, 0.0f, 139.9f, 119.9f, true},
+        {1.0f, 0.0f, 140.0f, 110.0f, false}, {0.5f, 0.0f, 105.0f, 110.0f, false}, // scaled about the centre
+        {0.5f, 0.0f, 111.0f, 106.0f, true},  {2.0f, 0.0f, 85.0f, 95.0f, true},
+        {1.0f, 0.5f, 120.0f, 79.5f, false},  {1.0f, 0.5f, 120.0f, 80.5f, true}, // square of side 60
+        {1.0f, 0.5f, 149.0f, 110.0f, true},  {1.0f, 0.5f, 151.0f, 110.0f, false},
+    };
+    for (const Row& row : rows) {
+        widget.SetProperty("scale_x", row.scale);
+        widget.SetProperty("scale_y", row.scale);
+        widget.SetProperty("angle", row.angle);
+        EXPECT_EQ(widget.HitsPoint(row.px - widget.X(), row.py - widget.Y()), row.hit)
+            << row.scale << " " << row.angle << " (" << row.px << ", " << row.py << ")";
+    }
+}
+
+TEST(DynamicWidgetHits, ClippingRecursionHidesTheSubtreeOutsideTheClip) {
+    zintra::test::FakeHost host;
+    zintra::WidgetManager manager(host);
+    auto* parent = new zintra::DynamicWidget(0.0f, 0.0f, nullptr, 1.0f);
+    parent->Resize(100, 100);
+    auto* child = new zintra::DynamicWidget(0.0f, 0.0f, nullptr, 1.0f);
+    child->Resize(100, 100);
+    child->SetMouseVisible(true);
+    manager.AttachChild(parent);
+    parent->AttachChild(child);
+    EXPECT_EQ(parent->FindWidgetAt(70.0f, 10.0f, zintra::kDefaultWidgetFlags).widget, child);
+    parent->SetProperty("rel_clip_x2", 50.0f);
+    EXPECT_EQ(parent->FindWidgetAt(70.0f, 10.0f, zintra::kDefaultWidgetFlags).widget, child)
+        << "without recursion the clip only cuts the image";
+    parent->SetClippingRecursion(true);
+    EXPECT_EQ(parent->FindWidgetAt(70.0f, 10.0f, zintra::kDefaultWidgetFlags).widget, nullptr);
+    EXPECT_EQ(parent->FindWidgetAt(30.0f, 10.0f, zintra::kDefaultWidgetFlags).widget, child);
+}
+
+} // namespace
