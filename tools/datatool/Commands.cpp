@@ -1,5 +1,6 @@
 #include "Command.h"
 #include "ExprCommand.h"
+#include "PakXmlCommands.h"
 
 namespace datatool {
 
@@ -7,6 +8,10 @@ namespace datatool {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
+        {"pak-build", "DIR OUT", RunPakBuild},
+        {"pak-list", "PAK", RunPakList},
+        {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
+        {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
     };
     return commands;
