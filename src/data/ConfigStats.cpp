@@ -78,6 +78,11 @@ CursorHotSpot ConfigStats::HotSpotOrCenter(const std::string& imageName, int wid
     return entry ? *entry : CursorHotSpot{width / 2, height / 2};
 }
 
+bool ConfigStats::Load(ConfigTarget& target, ErrorReporter* reporter) {
+    ConfigStats config(target, reporter);
+    return config.LoadPropertyXml("config.xml");
+}
+
 void ConfigStats::StartElement(const std::string& name, const std::map<std::string, std::string>& attributes,
                                const IntReader& attrInt) {
     if (name == "config") {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Parser.h"
+
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,10 +25,15 @@ struct CursorHotSpot {
 // Reads "config.xml" once at start-up: the data version (a new version wipes the
 // application-data folder, so stale caches and profiles of older data go), the window title and
 // the hot spots of custom cursors (kept in a process-wide table for the render device).
-class ConfigStats {
+//
+// Made, loaded and discarded by Load during start-up; the hot-spot table stays.
+class ConfigStats : public Parser {
 public:
-    explicit ConfigStats(ConfigTarget& target) : target_(target) {}
-    virtual ~ConfigStats() = default;
+    explicit ConfigStats(ConfigTarget& target, ErrorReporter* reporter = nullptr)
+        : Parser(reporter), target_(target) {}
+
+    // Reads "config.xml" into the target and the hot-spot table; false when it could not be read.
+    static bool Load(ConfigTarget& target, ErrorReporter* reporter = nullptr);
 
     static std::optional<CursorHotSpot> HotSpot(const std::string& imageName);
     static void SetHotSpot(const std::string& imageName, CursorHotSpot hotSpot);
@@ -40,6 +47,12 @@ public:
     using IntReader = std::function<int(const std::string& attribute)>;
     void StartElement(const std::string& name, const std::map<std::string, std::string>& attributes,
                       const IntReader& attrInt);
+
+protected:
+    void OnStartTag(const std::string& name) override {
+        StartElement(name, current.attributes,
+                     [this](const std::string& attribute) { return AttrInt(attribute); });
+    }
 
 private:
     ConfigTarget& target_;

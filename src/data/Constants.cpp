@@ -26,7 +26,24 @@ std::string FileKey(const std::string& file) {
 
 } // namespace
 
-Constants::Constants(ExpressionHost& host) : context_(ConstantTable(), host) {}
+Constants::Constants(ExpressionHost& host, ErrorReporter* reporter)
+    : Parser(reporter), context_(ConstantTable(), host) {}
+
+bool Constants::LoadAll() {
+    MarkRead("constants.xml");
+    bool loaded = LoadPropertyXml("constants.xml");
+    // Indexes, not iterators: reading an included file may add more files to the list.
+    for (size_t i = 0; i < includes_.size(); ++i) {
+        std::string file = includes_[i];
+        LoadPropertyXml(file);
+    }
+    return loaded;
+}
+
+bool Constants::Load(ExpressionHost& host, ErrorReporter* reporter) {
+    Constants constants(host, reporter);
+    return constants.LoadAll();
+}
 
 Value Constants::Lookup(const std::string& name) {
     auto found = ConstantTable().find(name);

@@ -3,6 +3,7 @@
 #include "animation/ExpressionContext.h"
 #include "animation/ExpressionHost.h"
 #include "animation/Value.h"
+#include "data/Parser.h"
 
 #include <map>
 #include <set>
@@ -17,10 +18,18 @@ namespace zintra {
 // (byte-wise by name), so a value may use constants defined before it. "include" attributes name
 // further files, read after the current one in the order met; each file is read at most once, so
 // an include cycle ends.
-class Constants {
+//
+// Made, loaded and discarded by Load; the table stays until Clear (at shutdown, or before the
+// developer reload).
+class Constants : public Parser {
 public:
-    explicit Constants(ExpressionHost& host);
-    virtual ~Constants() = default;
+    // The host answers what the defining expressions ask beyond the table (screen size, ...).
+    explicit Constants(ExpressionHost& host, ErrorReporter* reporter = nullptr);
+
+    // Reads "constants.xml" and then every included file, in list order, including files added
+    // while the included ones are read. False when constants.xml could not be read.
+    bool LoadAll();
+    static bool Load(ExpressionHost& host, ErrorReporter* reporter = nullptr);
 
     // The constant of that name, or int 0.
     static Value Lookup(const std::string& name);
@@ -38,6 +47,9 @@ public:
     const std::vector<std::string>& Includes() const { return includes_; }
     // Marks a file as read, so an include of it is skipped.
     void MarkRead(const std::string& file);
+
+protected:
+    void OnStartTag(const std::string& name) override { StartElement(name, current.attributes); }
 
 private:
     ExpressionContext context_;
