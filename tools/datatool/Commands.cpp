@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "ConstantsCommand.h"
 #include "ExprCommand.h"
 #include "PakXmlCommands.h"
 
@@ -13,6 +14,7 @@ const std::vector<Command>& AllCommands() {
         {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
+        {"constants", "[--data DIR] [--pak PAK]", RunConstants},
     };
     return commands;
 }
