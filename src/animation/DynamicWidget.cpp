@@ -481,4 +481,11 @@ void DynamicWidget::AbsolutePosition(float& x, float& y) const {
     }
 }
 
+DynamicWidget* AsDynamicWidget(const Value& value) {
+    if (value.Type() != ValueType::Widget) {
+        return nullptr;
+    }
+    return dynamic_cast<DynamicWidget*>(value.Object());
+}
+
 } // namespace zintra

@@ -212,4 +212,7 @@ private:
     unsigned randomState_ = 0x9e3779b9u;
 };
 
+// The dynamic widget a widget value refers to; null for every other value.
+DynamicWidget* AsDynamicWidget(const Value& value);
+
 } // namespace zintra

@@ -126,6 +126,8 @@ TEST(DynamicWidget, TypedReads) {
         EXPECT_STREQ(ValueTypeName(v.Type()), row.type) << row.text;
         EXPECT_EQ(v.ToString(), row.string) << row.text;
     }
+    EXPECT_EQ(AsDynamicWidget(context.Evaluate("w")), &widget);
+    EXPECT_EQ(AsDynamicWidget(context.Evaluate("w.image")), nullptr);
     // References designate the live float and die with the widget.
     auto moving = std::make_unique<DynamicWidget>(5.0f, 0.0f, nullptr, 1.0f);
     variables["m"] = Value::Int(moving->GetProperty("x_ptr").ToInt());
