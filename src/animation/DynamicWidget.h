@@ -5,6 +5,7 @@
 #include "animation/ExtendedPropertyInterface.h"
 #include "animation/FrameTrack.h"
 #include "animation/MotionRegistry.h"
+#include "gfx/Matrix4.h"
 #include "widgets/Widget.h"
 
 #include <map>
@@ -141,6 +142,26 @@ public:
     // The widget's local origin carried through every ancestor to screen coordinates.
     void AbsolutePosition(float& x, float& y) const;
 
+    // The transform about the widget centre (shear, pivot, scale and flip, rotation about the axis,
+    // depth), rebuilt when a transform property changed. Row-vector form: p' = p * M, with p
+    // relative to the centre.
+    const Matrix4& TransformMatrix();
+    const Matrix4& InverseTransformMatrix();
+    // Whether the transform does anything (valid after TransformMatrix).
+    bool HasTransform();
+
+    // With transform recursion the subtree lives in the transformed space, so mapping points to and
+    // from the parent goes through the matrix about the centre.
+    void ToParentCoordinates(float& x, float& y) const override;
+    void FromParentCoordinates(float& x, float& y) const override;
+
+    // The exact test image buttons use, (x, y) in widget coordinates: inside the clip rectangle
+    // and, carried through the inverse transform, inside the widget's box.
+    bool HitsPrecisely(float x, float y);
+
+    // Draws the subtree with the recursive clip, colour and transform.
+    void PaintTree(FlagPair& flags, Graphics& g) override;
+
     // Read access for drawing and tests.
     float Opacity() const { return opacity_; }
     float Angle() const { return angle_; }
@@ -160,6 +181,7 @@ protected:
     MotionRegistry motion_;
 
 private:
+    void RebuildTransform();
     void ApplyCrossfadeRequest(const FrameTrack::Result& result);
     int RandomBetween(int lo, int hi);
 
@@ -202,6 +224,8 @@ private:
     float lastY_;
     WhenDoneActions whenDone_;
     bool transformDirty_ = true;
+    bool inverseDirty_ = false;
+    bool hasTransform_ = false;
     bool tesselate_ = false;
     int tesselateColumns_ = 1;
     int tesselateRows_ = 1;
@@ -209,6 +233,8 @@ private:
     bool clippingRecursion_ = false;
     ColorRecursion colorRecursion_ = ColorRecursion::None;
     bool tileTexture_ = false;
+    Matrix4 matrix_;
+    Matrix4 inverse_;
     unsigned randomState_ = 0x9e3779b9u;
 };
 
