@@ -1,6 +1,7 @@
 // The expression evaluator on a typical script attribute, and one tick of motion for a screenful
 // of animated widgets (a tween and an oscillation each).
 #include "animation/ControlledWidget.h"
+#include "animation/DynamicWidget.h"
 #include "animation/ExpressionContext.h"
 #include "animation/ExpressionHost.h"
 #include "animation/MotionRegistry.h"
@@ -66,5 +67,33 @@ void AdvanceAnimatedWidgets(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(AdvanceAnimatedWidgets)->Arg(2000);
+
+// The same on dynamic widgets: a tween of x and an oscillation of y each, one frame update per
+// widget (clock, last position, motion, frame tracks, when-done check).
+void AdvanceDynamicWidgets(benchmark::State& state) {
+    zintra::ExpressionHost host;
+    zintra::VariableMap variables;
+    const int count = static_cast<int>(state.range(0));
+    std::vector<std::unique_ptr<zintra::DynamicWidget>> widgets;
+    for (int i = 0; i < count; ++i) {
+        auto widget =
+            std::make_unique<zintra::DynamicWidget>(static_cast<float>(i % 100), 0.0f, nullptr, 1.0f);
+        widget->TweenProperty("x", 500.0f, 1.0e9f, nullptr);
+        int bits = 0;
+        float* y = widget->FindFloat("y", bits);
+        widget->Motion().AddOscillation(std::make_unique<zintra::Oscillation>(
+            widget.get(), "bob", zintra::WaveByName("sine", variables, host), bits,
+            std::vector<zintra::Oscillation::Target>{{y, 8.0f}}, 200.0f, 0.0));
+        widgets.push_back(std::move(widget));
+    }
+    for (auto _ : state) {
+        for (auto& widget : widgets) {
+            widget->Update(1.0f);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(AdvanceDynamicWidgets)->Arg(2000);
 
 } // namespace

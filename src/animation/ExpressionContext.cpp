@@ -596,6 +596,7 @@ Value ExpressionContext::ParseNumber() {
 
 std::vector<Value> ExpressionContext::ParseArguments() {
     std::vector<Value> values;
+    values.reserve(4);
     for (;;) {
         values.push_back(ParseExpression());
         SkipBlanks();
@@ -654,16 +655,19 @@ Value ExpressionContext::ParseArgumentsAndCall(std::string_view name) {
         }
     }
     std::vector<Value> args = ParseArguments();
-    return CallFunction(name, args);
+    if (found == FunctionTable().end()) {
+        return Value::String(std::string(name)); // evaluated and ignored
+    }
+    return CallFunction(static_cast<int>(found->second), name, args);
 }
 
-Value ExpressionContext::CallFunction(std::string_view name, const std::vector<Value>& args) {
-    auto found = FunctionTable().find(name);
-    if (found == FunctionTable().end() || args.size() < MinimumArguments(found->second)) {
+Value ExpressionContext::CallFunction(int functionId, std::string_view name, const std::vector<Value>& args) {
+    Function function = static_cast<Function>(functionId);
+    if (args.size() < MinimumArguments(function)) {
         return Value::String(std::string(name));
     }
     const Value& a = args[0];
-    switch (found->second) {
+    switch (function) {
         case Function::Literal:
         case Function::Defined:
         case Function::GlobalDefined:
@@ -731,7 +735,7 @@ Value ExpressionContext::CallFunction(std::string_view name, const std::vector<V
         case Function::Min:
         case Function::Max: {
             const Value& b = args[1];
-            bool wantMin = found->second == Function::Min;
+            bool wantMin = function == Function::Min;
             if (EitherReal(a, b)) {
                 float x = a.ToReal();
                 float y = b.ToReal();

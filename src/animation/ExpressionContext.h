@@ -67,7 +67,8 @@ private:
     std::vector<Value> ParseArguments();
     std::string_view ReadRawArgument(bool stopAtComma);
 
-    Value CallFunction(std::string_view name, const std::vector<Value>& args);
+    // functionId is the function's entry in the table of names; name is kept for the fallbacks.
+    Value CallFunction(int functionId, std::string_view name, const std::vector<Value>& args);
     Value SystemValue(const std::string& name);
     Value Random(const std::vector<Value>& args);
     int RandomInt(int low, int high);

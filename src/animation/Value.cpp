@@ -3,6 +3,7 @@
 #include "animation/ExtendedPropertyInterface.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -271,8 +272,20 @@ double LeadingReal(std::string_view text) {
             i = e;
         }
     }
-    std::string prefix(text.substr(start, i - start));
-    return std::strtod(prefix.c_str(), nullptr);
+    // from_chars is locale-free and needs no copy; it takes no "+" and leaves out-of-range values
+    // to strtod, which saturates them to infinity or 0.
+    std::string_view prefix = text.substr(start, i - start);
+    bool negative = prefix[0] == '-';
+    if (prefix[0] == '+' || prefix[0] == '-') {
+        prefix.remove_prefix(1);
+    }
+    double value = 0.0;
+    auto [end, error] = std::from_chars(prefix.data(), prefix.data() + prefix.size(), value);
+    if (error != std::errc()) {
+        std::string copy(prefix);
+        value = std::strtod(copy.c_str(), nullptr);
+    }
+    return negative ? -value : value;
 }
 
 int TruncateToInt(double value) {
