@@ -354,3 +354,33 @@ TEST(DynamicWidgetHits, ClippingRecursionHidesTheSubtreeOutsideTheClip) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DynamicWidgetChanges, WritesInvalidateOnlyWhatCanShow) {
+    struct Row {
+        float opacity;
+        bool visible;
+        const char* property;
+        bool dirty;
+    };
+    const Row rows[] = {
+        {1.0f, true, "x", true},      {0.0f, true, "x", false},      {0.0f, true, "alpha", true},
+        {1.0f, true, "clock", false}, {1.0f, false, "alpha", false}, {1.0f, true, "rel_clip_x1", true},
+        {0.0f, true, "angle", false},
+    };
+    for (const Row& row : rows) {
+        zintra::test::FakeHost host;
+        zintra::WidgetManager manager(host);
+        manager.SetFrameBegin([](zintra::Image*) { return zintra::Graphics(nullptr); });
+        auto* widget = new zintra::DynamicWidget(0.0f, 0.0f, nullptr, row.opacity);
+        manager.AttachChild(widget);
+        widget->SetVisible(row.visible);
+        manager.PaintScreen();
+        ASSERT_FALSE(manager.IsDirty());
+        widget->SetProperty(row.property, 5.0f);
+        EXPECT_EQ(manager.IsDirty(), row.dirty) << row.property << " at opacity " << row.opacity;
+    }
+}
+
+} // namespace
