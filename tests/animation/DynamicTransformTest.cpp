@@ -184,3 +184,42 @@ TEST_F(DynamicTransformPixels, RotatedScaledSubtreeIsDrawnThroughTheMatrix) {
 
 } // namespace
 } // namespace zintra
+
+namespace zintra {
+namespace {
+
+TEST_F(DynamicTransformPixels, RecursiveClipAndColourReachTheSubtree) {
+    FillBackground(Color(0, 0, 0, 255));
+    DynamicWidget parent(10.0f, 10.0f, nullptr, 0.5f);
+    parent.Resize(20, 20);
+    parent.SetClippingRecursion(true);
+    parent.SetProperty("rel_clip_x2", 10.0f); // the left half only
+    parent.SetColorRecursion(DynamicWidget::ColorRecursion::Inherit);
+    auto* swatch = new Swatch(Color(255, 0, 0, 255));
+    swatch->Resize(20, 20);
+    parent.AttachChild(swatch);
+    {
+        Graphics g;
+        g.Translate(parent.X(), parent.Y());
+        FlagPair flags;
+        parent.PaintTree(flags, g);
+    }
+    device->Finish();
+    EXPECT_TRUE(NearArgb(Pixel(12, 15), 0xff800000)) << "half opacity over black";
+    EXPECT_TRUE(NearArgb(Pixel(25, 15), 0xff000000)) << "clipped away";
+
+    // Opacity 0 with inherited colour draws nothing at all.
+    FillBackground(Color(0, 0, 0, 255));
+    parent.SetProperty("opacity", 0.0f);
+    {
+        Graphics g;
+        g.Translate(parent.X(), parent.Y());
+        FlagPair flags;
+        parent.PaintTree(flags, g);
+    }
+    device->Finish();
+    EXPECT_TRUE(NearArgb(Pixel(12, 15), 0xff000000));
+}
+
+} // namespace
+} // namespace zintra
