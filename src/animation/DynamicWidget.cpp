@@ -4,6 +4,9 @@
 #include "animation/Tweener.h"
 #include "gfx/Color.h"
 #include "gfx/Graphics.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
+#include "gfx/SurfacePool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -637,7 +640,53 @@ void DynamicWidget::PaintTree(FlagPair& flags, Graphics& g) {
         float cy = g.TranslateY() + static_cast<float>(height_) * 0.5f;
         g.Transform(Matrix4::Translation(-cx, -cy) * matrix_ * Matrix4::Translation(cx, cy));
     }
+    if (colorRecursion_ == ColorRecursion::PostRender) {
+        if (opacity_ <= 0.0f) {
+            return;
+        }
+        if (PaintTreeTinted(flags, g)) {
+            return;
+        }
+    }
     Widget::PaintTree(flags, g);
+}
+
+bool DynamicWidget::PaintTreeTinted(FlagPair& flags, Graphics& g) {
+    float r = opacity_ * red_;
+    float gr = opacity_ * green_;
+    float b = opacity_ * blue_;
+    float a = opacity_ * alpha_;
+    if (r == 1.0f && gr == 1.0f && b == 1.0f && a == 1.0f) {
+        return false; // nothing to tint: drawn directly
+    }
+    ImageRenderTarget* target = g.Target();
+    ImageSurface* surface = target ? target->AsImageSurface() : nullptr;
+    RenderDevice* device = surface ? surface->Device() : nullptr;
+    if (!device) {
+        return false; // no device to make the surface on: drawn directly
+    }
+    int width = target->Width();
+    int height = target->Height();
+    ImageSurface* layer = device->LayerPool().Take(width, height);
+    if (!layer) {
+        return false;
+    }
+    {
+        // The subtree lands on the surface where it would land on the target.
+        Graphics layerGraphics(layer);
+        layerGraphics.CopyStateFrom(g.State());
+        Widget::PaintTree(flags, layerGraphics);
+    }
+    Graphics out = g;
+    out.Translate(-out.TranslateX(), -out.TranslateY());
+    out.SetColor(Color::FromFloats(r, gr, b, a));
+    out.SetColorizeImages(true);
+    out.DrawImage(layer, 0.0f, 0.0f,
+                  FRect{0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)});
+    // The surface goes back to the pool, so the draw must not wait in a batch.
+    out.FlushBatch();
+    device->LayerPool().Return(layer);
+    return true;
 }
 
 bool DynamicWidget::HitsPoint(float x, float y) const {

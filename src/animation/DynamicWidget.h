@@ -182,6 +182,9 @@ protected:
 
 private:
     void RebuildTransform();
+    // Draws the subtree into a surface and that with the widget's colour; false when the subtree
+    // should be drawn directly instead.
+    bool PaintTreeTinted(FlagPair& flags, Graphics& g);
     void ApplyCrossfadeRequest(const FrameTrack::Result& result);
     int RandomBetween(int lo, int hi);
 

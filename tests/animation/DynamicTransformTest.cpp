@@ -223,3 +223,46 @@ TEST_F(DynamicTransformPixels, RecursiveClipAndColourReachTheSubtree) {
 
 } // namespace
 } // namespace zintra
+
+namespace zintra {
+namespace {
+
+TEST_F(DynamicTransformPixels, PostRenderColourTintsTheDrawnSubtree) {
+    struct Row {
+        float opacity;
+        float green;
+        uint32_t expected; // at a pixel covered by both swatches
+    };
+    // A red swatch with a half-transparent white swatch over it: tinted as one picture, the two
+    // overlap before the tint, so the result differs from tinting each draw.
+    const Row rows[] = {
+        {1.0f, 1.0f, 0xffff8080},
+        {0.5f, 1.0f, 0xff804040},
+        {1.0f, 0.0f, 0xffff0080}, // green taken out of the pink
+    };
+    for (const Row& row : rows) {
+        FillBackground(Color(0, 0, 0, 255));
+        DynamicWidget parent(10.0f, 10.0f, nullptr, row.opacity);
+        parent.Resize(20, 20);
+        parent.SetColorRecursion(DynamicWidget::ColorRecursion::PostRender);
+        parent.SetProperty("green", row.green);
+        auto* red = new Swatch(Color(255, 0, 0, 255));
+        red->Resize(20, 20);
+        auto* white = new Swatch(Color(255, 255, 255, 128));
+        white->Resize(20, 20);
+        parent.AttachChild(red);
+        parent.AttachChild(white);
+        {
+            Graphics g;
+            g.Translate(parent.X(), parent.Y());
+            FlagPair flags;
+            parent.PaintTree(flags, g);
+        }
+        device->Finish();
+        EXPECT_TRUE(NearArgb(Pixel(15, 15), row.expected, 3)) << row.opacity << " " << row.green;
+        EXPECT_TRUE(NearArgb(Pixel(40, 40), 0xff000000));
+    }
+}
+
+} // namespace
+} // namespace zintra
