@@ -229,6 +229,13 @@ bool DynamicWidget::TweenProperty(std::string_view name, float target, float tim
 }
 
 void DynamicWidget::ApplyPropertyChange(int changeBits) {
+    if (changeBits == kChangePosition && cache_ && cache_->followTranslation) {
+        // The cached picture moves with the translation; only the place it leaves needs drawing.
+        if (parent_) {
+            parent_->Invalidate();
+        }
+        return;
+    }
     if (changeBits & kChangeTransform) {
         transformDirty_ = true;
     }
@@ -640,6 +647,10 @@ void DynamicWidget::PaintTree(FlagPair& flags, Graphics& g) {
         float cy = g.TranslateY() + static_cast<float>(height_) * 0.5f;
         g.Transform(Matrix4::Translation(-cx, -cy) * matrix_ * Matrix4::Translation(cx, cy));
     }
+    if (cache_ && (flags.Selected() & kWidgetFlagDraw)) {
+        PaintTreeCached(flags, g);
+        return;
+    }
     if (colorRecursion_ == ColorRecursion::PostRender) {
         if (opacity_ <= 0.0f) {
             return;
@@ -649,6 +660,93 @@ void DynamicWidget::PaintTree(FlagPair& flags, Graphics& g) {
         }
     }
     Widget::PaintTree(flags, g);
+}
+
+void DynamicWidget::SetCache(bool enable, bool immediate, bool followTranslation) {
+    if (!enable) {
+        cache_.reset();
+        Invalidate();
+        return;
+    }
+    cache_ = std::make_unique<RenderCache>();
+    cache_->followTranslation = followTranslation;
+    cache_->countdown = immediate ? 1 : 30;
+}
+
+void DynamicWidget::Invalidate() {
+    if (cache_) {
+        cache_->countdown = 30;
+    }
+    Widget::Invalidate();
+}
+
+void DynamicWidget::DrawTargetSized(Graphics& g, ImageSurface* image, float dx, float dy) {
+    Graphics out = g;
+    out.Translate(-out.TranslateX(), -out.TranslateY());
+    if (colorRecursion_ == ColorRecursion::PostRender) {
+        out.SetColor(
+            Color::FromFloats(opacity_ * red_, opacity_ * green_, opacity_ * blue_, opacity_ * alpha_));
+        out.SetColorizeImages(true);
+    }
+    out.DrawImage(image, dx, dy,
+                  FRect{0.0f, 0.0f, static_cast<float>(image->Width()), static_cast<float>(image->Height())});
+    out.FlushBatch();
+}
+
+void DynamicWidget::PaintTreeCached(FlagPair& flags, Graphics& g) {
+    if (colorRecursion_ == ColorRecursion::PostRender && opacity_ <= 0.0f) {
+        return;
+    }
+    RenderCache& cache = *cache_;
+    float tx = g.TranslateX();
+    float ty = g.TranslateY();
+    if (!cache.placed) {
+        // The first draw takes its place as it is, so an immediate cache draws at once.
+        cache.placed = true;
+        cache.savedX = tx;
+        cache.savedY = ty;
+    } else if (cache.followTranslation && (tx != cache.savedX || ty != cache.savedY)) {
+        cache.countdown = 30;
+        cache.savedX = tx;
+        cache.savedY = ty;
+    }
+    bool render = !cache.drawn && cache.countdown == 0;
+    if (cache.countdown > 0) {
+        --cache.countdown;
+        if (cache.countdown > 0) {
+            // Waiting for the subtree to settle: the old picture, or the live subtree before the first.
+            if (cache.drawn) {
+                DrawTargetSized(g, cache.texture.get(), tx - cache.renderedX, ty - cache.renderedY);
+            } else if (colorRecursion_ != ColorRecursion::PostRender || !PaintTreeTinted(flags, g)) {
+                Widget::PaintTree(flags, g);
+            }
+            return;
+        }
+        render = true;
+    }
+    if (render) {
+        ImageRenderTarget* target = g.Target();
+        ImageSurface* surface = target ? target->AsImageSurface() : nullptr;
+        RenderDevice* device = surface ? surface->Device() : nullptr;
+        if (!device) {
+            Widget::PaintTree(flags, g); // nothing to keep a picture on
+            return;
+        }
+        if (!cache.texture || cache.texture->Width() != target->Width() ||
+            cache.texture->Height() != target->Height()) {
+            cache.texture = std::make_unique<ImageSurface>(device, target->Width(), target->Height());
+        }
+        cache.texture->ClearRect(IRect{0, 0, target->Width(), target->Height()});
+        {
+            Graphics cacheGraphics(cache.texture.get());
+            cacheGraphics.CopyStateFrom(g.State());
+            Widget::PaintTree(flags, cacheGraphics);
+        }
+        cache.renderedX = tx;
+        cache.renderedY = ty;
+        cache.drawn = true;
+    }
+    DrawTargetSized(g, cache.texture.get(), tx - cache.renderedX, ty - cache.renderedY);
 }
 
 bool DynamicWidget::PaintTreeTinted(FlagPair& flags, Graphics& g) {

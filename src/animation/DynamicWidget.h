@@ -5,6 +5,7 @@
 #include "animation/ExtendedPropertyInterface.h"
 #include "animation/FrameTrack.h"
 #include "animation/MotionRegistry.h"
+#include "gfx/ImageSurface.h"
 #include "gfx/Matrix4.h"
 #include "widgets/Widget.h"
 
@@ -159,8 +160,18 @@ public:
     // and, carried through the inverse transform, inside the widget's box.
     bool HitsPrecisely(float x, float y);
 
-    // Draws the subtree with the recursive clip, colour and transform.
+    // Draws the subtree with the recursive clip, colour and transform, through the render cache
+    // when there is one.
     void PaintTree(FlagPair& flags, Graphics& g) override;
+
+    // The render cache keeps the drawn subtree in a screen-sized texture and redraws it 30 frames
+    // after the last change (the next frame with immediate). A cache that follows the translation
+    // also redraws after the widget moved on the screen, and moving it only invalidates its parent.
+    void SetCache(bool enable, bool immediate, bool followTranslation = true);
+    bool HasCache() const { return cache_ != nullptr; }
+    int CacheCountdown() const { return cache_ ? cache_->countdown : 0; }
+    // Also restarts the render cache's countdown.
+    void Invalidate() override;
 
     // Read access for drawing and tests.
     float Opacity() const { return opacity_; }
@@ -185,6 +196,22 @@ private:
     // Draws the subtree into a surface and that with the widget's colour; false when the subtree
     // should be drawn directly instead.
     bool PaintTreeTinted(FlagPair& flags, Graphics& g);
+    void PaintTreeCached(FlagPair& flags, Graphics& g);
+    // Draws an image of the target's size at the given target offset, with the post-render tint
+    // when colour recursion asks for it.
+    void DrawTargetSized(Graphics& g, ImageSurface* image, float dx, float dy);
+
+    struct RenderCache {
+        std::unique_ptr<ImageSurface> texture;
+        bool followTranslation = true;
+        bool drawn = false;  // the texture holds a picture
+        bool placed = false; // drawn at least once, so the saved translation means something
+        int countdown = 0;
+        float savedX = 0.0f; // translation the countdown last restarted at
+        float savedY = 0.0f;
+        float renderedX = 0.0f; // translation the texture was drawn at
+        float renderedY = 0.0f;
+    };
     void ApplyCrossfadeRequest(const FrameTrack::Result& result);
     int RandomBetween(int lo, int hi);
 
@@ -238,6 +265,7 @@ private:
     bool tileTexture_ = false;
     Matrix4 matrix_;
     Matrix4 inverse_;
+    std::unique_ptr<RenderCache> cache_;
     unsigned randomState_ = 0x9e3779b9u;
 };
 

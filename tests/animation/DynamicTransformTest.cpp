@@ -266,3 +266,82 @@ TEST_F(DynamicTransformPixels, PostRenderColourTintsTheDrawnSubtree) {
 
 } // namespace
 } // namespace zintra
+
+namespace zintra {
+namespace {
+
+// A swatch whose colour can change behind the tree's back, to see what a cache still shows.
+class QuietSwatch : public Widget {
+public:
+    void Paint(Graphics& g) override {
+        g.SetColor(color);
+        g.FillRect(0, 0, static_cast<float>(Width()), static_cast<float>(Height()));
+    }
+    Color color{255, 0, 0, 255};
+};
+
+class RenderCachePixels : public DeviceTest {
+protected:
+    void PaintAt(DynamicWidget& widget) {
+        FillBackground(Color(0, 0, 0, 255));
+        {
+            Graphics g;
+            g.Translate(widget.X(), widget.Y());
+            FlagPair flags;
+            widget.PaintTree(flags, g);
+        }
+        device->Finish();
+    }
+};
+
+TEST_F(RenderCachePixels, CacheRedrawsThirtyFramesAfterAChange) {
+    DynamicWidget cached(10.0f, 10.0f, nullptr, 1.0f);
+    cached.Resize(10, 10);
+    auto* swatch = new QuietSwatch;
+    swatch->Resize(10, 10);
+    cached.AttachChild(swatch);
+    cached.SetCache(true, true);
+    PaintAt(cached);
+    EXPECT_TRUE(NearArgb(Pixel(15, 15), 0xffff0000));
+    swatch->color = Color(0, 0, 255, 255);
+    PaintAt(cached);
+    EXPECT_TRUE(NearArgb(Pixel(15, 15), 0xffff0000)) << "the cached picture";
+
+    swatch->Invalidate(); // reaches the cache through its parent
+    EXPECT_EQ(cached.CacheCountdown(), 30);
+    for (int frame = 1; frame < 30; ++frame) {
+        PaintAt(cached);
+    }
+    EXPECT_TRUE(NearArgb(Pixel(15, 15), 0xffff0000)) << "still the old picture on the 29th frame";
+    PaintAt(cached);
+    EXPECT_TRUE(NearArgb(Pixel(15, 15), 0xff0000ff)) << "redrawn on the 30th";
+}
+
+TEST_F(RenderCachePixels, MovingACacheOnlyInvalidatesTheParentAndTheCacheMovesAlong) {
+    test::FakeHost host;
+    WidgetManager manager(host);
+    auto* cached = new DynamicWidget(10.0f, 10.0f, nullptr, 1.0f);
+    cached->Resize(10, 10);
+    auto* swatch = new QuietSwatch;
+    swatch->Resize(10, 10);
+    cached->AttachChild(swatch);
+    manager.AttachChild(cached);
+    cached->SetCache(true, true);
+    PaintAt(*cached);
+    cached->SetProperty("x", 30.0f);
+    EXPECT_EQ(cached->CacheCountdown(), 0) << "only the parent was invalidated";
+    swatch->color = Color(0, 0, 255, 255);
+    PaintAt(*cached);
+    EXPECT_TRUE(NearArgb(Pixel(35, 15), 0xffff0000)) << "the old picture at the new place";
+    EXPECT_TRUE(NearArgb(Pixel(15, 15), 0xff000000));
+    EXPECT_EQ(cached->CacheCountdown(), 29) << "a new translation restarts the countdown";
+
+    // Without following, moving invalidates the widget itself.
+    cached->SetCache(true, true, false);
+    PaintAt(*cached);
+    cached->SetProperty("x", 20.0f);
+    EXPECT_EQ(cached->CacheCountdown(), 30);
+}
+
+} // namespace
+} // namespace zintra
