@@ -84,9 +84,4 @@ private:
     int depth_ = 0;
 };
 
-// The "format" function: printf-style formatting of values, one conversion per argument, where
-// each conversion receives its argument converted to what it prints ("%d" an int, "%s" a string,
-// "%f" a real), so no pattern can misread an argument.
-std::string FormatValues(const std::string& pattern, const Value* args, size_t count);
-
 } // namespace zintra

@@ -5,8 +5,12 @@
 
 namespace zintra {
 
-Value ExpressionHost::Constant(const std::string& name) const { return Constants::Lookup(name); }
+Value ExpressionHost::Constant(const std::string& name) const {
+    return Constants::Lookup(name);
+}
 
-std::string ExpressionHost::Localize(const std::string& key) const { return Localization::Text(key); }
+std::string ExpressionHost::Localize(const std::string& key) const {
+    return Localization::Text(key);
+}
 
 } // namespace zintra
