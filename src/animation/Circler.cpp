@@ -8,7 +8,8 @@ namespace zintra {
 Circler::Circler(ControlledWidget* widget, std::string name, std::unique_ptr<EasingCurve> curve,
                  int changeBits, float* x, float* y, int centerX, int centerY, float angle, float duration)
     : Controller(widget, std::move(name), std::move(curve), changeBits, true), x_(x), y_(y),
-      centerX_(centerX), centerY_(centerY), duration_(duration > 0.0f ? duration : 1.0) {
+      centerX_(centerX), centerY_(centerY),
+      duration_(duration > 0.0f && std::isfinite(duration) ? duration : 1.0) {
     rate_ = static_cast<float>(1.0 / duration_);
     if (x_ && y_) {
         float dx = *x_ - static_cast<float>(centerX_);

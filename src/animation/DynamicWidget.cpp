@@ -370,8 +370,9 @@ int DynamicWidget::RandomBetween(int lo, int hi) {
     randomState_ ^= randomState_ << 13;
     randomState_ ^= randomState_ >> 17;
     randomState_ ^= randomState_ << 5;
-    unsigned span = static_cast<unsigned>(hi - lo) + 1u;
-    return lo + static_cast<int>(randomState_ % span);
+    long long span = static_cast<long long>(hi) - lo + 1;
+    return static_cast<int>(lo +
+                            static_cast<long long>(randomState_ % static_cast<unsigned long long>(span)));
 }
 
 void DynamicWidget::ApplyCrossfadeRequest(const FrameTrack::Result& result) {

@@ -1,5 +1,6 @@
 #include "animation/FrameTrack.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zintra {
@@ -64,7 +65,9 @@ FrameTrack::Result FrameTrack::Advance(float dt, const std::function<int(int lo,
                 sequenceIndex = (sequenceIndex + 1) % static_cast<int>(sequence.size());
             }
         } else {
-            frame += step;
+            // Wraps rather than overflows at the ends of the int range; the range check below
+            // brings the frame back between min and max.
+            frame = static_cast<int>(static_cast<unsigned>(frame) + static_cast<unsigned>(step));
             bool cycle = false;
             if (direction == FrameDirection::Both) {
                 if ((step > 0 && frame >= max) || (step < 0 && frame <= min)) {
@@ -101,12 +104,12 @@ FrameTrack::Result FrameTrack::Advance(float dt, const std::function<int(int lo,
 }
 
 bool FlashState::Start(int interval, int cycles, int initialCounter) {
-    counter = initialCounter;
+    // Bounded so that doubling the interval and counting up never overflow.
+    constexpr int kLimit = 1 << 28;
+    interval = std::clamp(interval, 0, kLimit);
+    counter = std::clamp(initialCounter, -kLimit, kLimit);
     period = 2 * interval;
     flashesLeft = cycles;
-    if (period < 0) {
-        period = 0;
-    }
     return Visible();
 }
 

@@ -70,6 +70,10 @@ void Shearer::Step(Axis& axis, float dt) const {
             axis.acceleration = 0.0f;
         }
     }
+    if (!std::isfinite(axis.velocity)) {
+        axis.velocity = 0.0f; // a broken decay or speed stops the axis rather than holding it forever
+        axis.acceleration = 0.0f;
+    }
     *axis.shear += axis.velocity * dt;
 }
 

@@ -1,13 +1,15 @@
 #include "animation/Tweener.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zintra {
 
 Tweener::Tweener(ControlledWidget* widget, std::string name, std::unique_ptr<EasingCurve> curve,
                  int changeBits, const std::vector<Target>& targets, float duration, float elapsed)
     : Controller(widget, std::move(name), std::move(curve), changeBits, true),
-      duration_(duration > 0.0f ? duration : 1.0), elapsed_(duration > 0.0f ? elapsed : 0.0f) {
+      duration_(duration > 0.0f && std::isfinite(duration) ? duration : 1.0),
+      elapsed_(duration > 0.0f && std::isfinite(elapsed) ? elapsed : 0.0f) {
     for (const Target& target : targets) {
         if (target.property) {
             entries_.push_back({target.property, *target.property, target.end});

@@ -373,3 +373,18 @@ TEST(Clamps, TwoClampsOnOnePropertyUndoToTheRawValue) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Controllers, BrokenNumbersStillFinish) {
+    FakeWidget w;
+    w.motion.AddController(Tween(w, "nan", &w.x, 10.0f, NAN, NAN));
+    w.motion.AddController(
+        std::make_unique<zintra::Shearer>(&w, "s", 2, ShearOf(w), 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, NAN));
+    w.motion.Update(1.0f);
+    w.motion.Update(1.0f);
+    EXPECT_EQ(w.motion.ControllerCount(), 0u);
+    EXPECT_EQ(w.blocking, 0);
+}
+
+} // namespace

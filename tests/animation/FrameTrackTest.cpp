@@ -171,3 +171,21 @@ TEST(Flash, EndlessFlashKeepsGoing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FrameTrack, ExtremeValuesStayDefined) {
+    zintra::FrameTrack track;
+    track.frame = 2147483647;
+    track.Configure(zintra::FrameDirection::Forward, 2147483647, 1.0f, 0, -2147483647 - 1, 0.0f, 0.0f, {}, 4);
+    track.Advance(1.0f, [](int lo, int hi) { return lo; });
+    EXPECT_EQ(track.frame, -2147483647 - 1) << "past the last frame comes the first";
+    zintra::FlashState flash;
+    flash.Start(2147483647, 0, 2147483647);
+    for (int i = 0; i < 3; ++i) {
+        flash.Tick();
+    }
+    EXPECT_GT(flash.period, 0);
+}
+
+} // namespace
