@@ -1,4 +1,6 @@
 #include "Command.h"
+#include "ConstantsCommand.h"
+#include "ExprCommand.h"
 #include "PakXmlCommands.h"
 
 namespace datatool {
@@ -11,6 +13,8 @@ const std::vector<Command>& AllCommands() {
         {"pak-list", "PAK", RunPakList},
         {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
+        {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
+        {"constants", "[--data DIR] [--pak PAK]", RunConstants},
     };
     return commands;
 }
