@@ -1,5 +1,5 @@
 // The three configuration tables read from real files through the XML reader.
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include "data/ConfigStats.h"
 #include "data/Constants.h"
