@@ -1,5 +1,7 @@
 #include "CatalogueCommand.h"
 #include "Command.h"
+#include "ConstantsCommand.h"
+#include "ExprCommand.h"
 #include "GridSim.h"
 #include "PakXmlCommands.h"
 
@@ -13,6 +15,8 @@ const std::vector<Command>& AllCommands() {
         {"pak-list", "PAK", RunPakList},
         {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
+        {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
+        {"constants", "[--data DIR] [--pak PAK]", RunConstants},
         {"catalogue", "[--data DIR] [--pak PAK]", CatalogueCommand},
         {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
     };
