@@ -1,5 +1,6 @@
 #include "game/CatalogueTables.h"
 
+#include "data/Constants.h"
 #include "game/GameKey.h"
 #include "game/ParserAttributes.h"
 
@@ -7,6 +8,10 @@ namespace glimmora {
 
 std::string PuzzleTableName(const std::string& gameKey) {
     return "puzzles_" + gameKey + ".xml";
+}
+
+void ReadPicturePalette(Catalogue& catalogue, const zintra::Image* artTiles) {
+    catalogue.SetPalette({artTiles, zintra::Constants::Lookup("shades").ToInt()});
 }
 
 PuzzleStats::PuzzleStats(Catalogue& catalogue, zintra::ErrorReporter* reporter)

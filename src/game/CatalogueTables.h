@@ -7,7 +7,8 @@
 
 namespace zintra {
 class ErrorReporter;
-}
+class Image;
+} // namespace zintra
 
 namespace glimmora {
 
@@ -51,6 +52,10 @@ protected:
 private:
     Catalogue& catalogue_;
 };
+
+// The picture palette, read after the tables: the "ArtTiles" image (from the asset registry; may
+// be null) and the constant "shades".
+void ReadPicturePalette(Catalogue& catalogue, const zintra::Image* artTiles);
 
 // The puzzle table's file name for a game key.
 std::string PuzzleTableName(const std::string& gameKey);

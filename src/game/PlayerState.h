@@ -1,5 +1,6 @@
 #pragma once
 
+#include "animation/Value.h"
 #include "game/PuzzleRef.h"
 
 #include <array>
@@ -12,9 +13,9 @@ namespace glimmora {
 
 class Catalogue;
 
-// The named values scripts keep in the player's state ("player_name" among them). Not saved.
-// Holds text until the expression language's value type is wired in.
-using PlayerVariables = std::map<std::string, std::string>;
+// The named values scripts keep in the player's state ("player_name" among them): the global
+// variables of the expression language. Not saved.
+using PlayerVariables = zintra::VariableMap;
 
 // One puzzle's record: the three stars and the best time.
 struct PuzzleProgress {

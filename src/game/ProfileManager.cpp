@@ -113,7 +113,7 @@ void ProfileManager::SelectProfile(int index) {
     selected_ = index;
     ProfileSlot& slot = slots_[index];
     slot.state->MakeCurrent();
-    slot.state->variables["player_name"] = slot.name;
+    slot.state->variables["player_name"] = zintra::Value::String(slot.name);
     if (host_ != nullptr) {
         host_->SetPlayerName(slot.name);
         host_->OnPlayerNameChosen(slot.name);

@@ -1,7 +1,11 @@
 #include "game/CatalogueTables.h"
 
+#include "animation/ExpressionHost.h"
+#include "data/Constants.h"
 #include "data/ErrorReporter.h"
+#include "data/Localization.h"
 #include "game/GameKey.h"
+#include "game/MyLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,33 @@ TEST_F(CatalogueTables, LoadTheFixtureAsTheGameDoes) {
     EXPECT_EQ(catalogue.GridRules(4), (GridSizeEntry{64, 48, 3, 1, 2})) << "the later element wins";
     EXPECT_EQ(catalogue.GridRules(5), (GridSizeEntry{80, 70, 4, 2, 4}));
     EXPECT_EQ(catalogue.GridRules(15), GridSizeEntry{});
+}
+
+TEST_F(CatalogueTables, LocalizationKeepsTheInfoTextsPerSet) {
+    Catalogue catalogue;
+    RecordingReporter reporter;
+    zintra::Localization::ClearTexts();
+    { MyLocalization texts(catalogue, &reporter); }
+    EXPECT_TRUE(reporter.messages.empty());
+    EXPECT_EQ(catalogue.PuzzleInfo("meadow", 0), "A cup of tea.");
+    EXPECT_EQ(catalogue.PuzzleInfo("meadow", 1), "Two dots,\none line.");
+    EXPECT_EQ(catalogue.PuzzleInfo("meadow", 2), "");
+    EXPECT_EQ(catalogue.PuzzleInfo("harbour", 0), "Five by five.");
+    // The ordinary texts still reach the text table, before and after the sets.
+    EXPECT_EQ(zintra::Localization::Text("play_button"), "Play");
+    EXPECT_EQ(zintra::Localization::Text("title"), "Glimmora\nSeven");
+    EXPECT_EQ(zintra::Localization::Text("farewell"), "Goodbye");
+    EXPECT_EQ(zintra::Localization::Text("puzzle"), "");
+    zintra::Localization::ClearTexts();
+}
+
+TEST_F(CatalogueTables, PaletteTakesTheShadesConstant) {
+    zintra::ExpressionHost host;
+    ASSERT_TRUE(zintra::Constants::Load(host));
+    Catalogue catalogue;
+    ReadPicturePalette(catalogue, nullptr);
+    EXPECT_EQ(catalogue.Palette().shades, 4);
+    zintra::Constants::Clear();
 }
 
 TEST(CatalogueCommand, PrintsSetsAndGridRules) {

@@ -260,10 +260,10 @@ TEST(ProfileManager, RenameToTheSameNameKeepsProgressAndAnotherResetsIt) {
     PlayerState* state = profiles.CurrentState();
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(PlayerState::Current(), state);
-    EXPECT_EQ(state->variables["player_name"], "Ann");
+    EXPECT_EQ(state->variables["player_name"], zintra::Value::String("Ann"));
     state->progress[kStoryMode][0].puzzles[0].completed = true;
     state->hours = 5;
-    state->variables["x"] = "1";
+    state->variables["x"] = zintra::Value::Int(1);
 
     profiles.RenameProfile(0, "Ann");
     EXPECT_TRUE(state->progress[kStoryMode][0].puzzles[0].completed);
@@ -450,7 +450,7 @@ TEST(ProfileManager, SavedProfilesReadBackFieldByField) {
         s.currentMode = 1;
         s.currentPuzzle = 2;
         s.musicIndex = 1;
-        s.variables["score"] = "12";
+        s.variables["score"] = zintra::Value::Int(12);
         profiles.Slot(0).state->numHints = 1;
         ASSERT_TRUE(profiles.SaveProfiles());
     }
@@ -488,7 +488,7 @@ TEST(ProfileManager, SavedProfilesReadBackFieldByField) {
     EXPECT_EQ(s.currentMode, defaults.currentMode);
     EXPECT_EQ(s.currentPuzzle, defaults.currentPuzzle);
     EXPECT_EQ(s.musicIndex, defaults.musicIndex);
-    EXPECT_EQ(s.variables, (PlayerVariables{{"player_name", tricky}}));
+    EXPECT_EQ(s.variables, (PlayerVariables{{"player_name", zintra::Value::String(tricky)}}));
     EXPECT_EQ(profiles.Slot(0).state->numHints, 1);
     EXPECT_EQ(profiles.Slot(0).state->progress, defaults.progress);
     EXPECT_EQ(profiles.Slot(7).state->progress, defaults.progress);

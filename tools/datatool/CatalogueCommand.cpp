@@ -2,10 +2,13 @@
 
 #include "DataOptions.h"
 
+#include "animation/ExpressionHost.h"
+#include "data/Constants.h"
 #include "data/ErrorReporter.h"
 #include "game/Catalogue.h"
 #include "game/CatalogueTables.h"
 #include "game/GameKey.h"
+#include "game/MyLocalization.h"
 #include "pak/PakInterface.h"
 
 #include <algorithm>
@@ -39,10 +42,15 @@ int CatalogueCommand(const CommandArgs& args) {
     }
     StderrReporter reporter;
     glimmora::Catalogue catalogue;
-    // The game's order: puzzles, rules, sets.
+    // The game's order: the constants with the loader's first passes, then puzzles, rules, sets,
+    // the texts and the palette. Without an asset registry music names give no track ids.
+    zintra::ExpressionHost host;
+    zintra::Constants::Load(host, &reporter);
     { glimmora::PuzzleStats puzzles(catalogue, &reporter); }
     { glimmora::GameStats rules(catalogue, &reporter); }
     { glimmora::SetStats sets(catalogue, &reporter); }
+    { glimmora::MyLocalization texts(catalogue, &reporter); }
+    glimmora::ReadPicturePalette(catalogue, nullptr);
     if (reporter.failed) {
         return 1;
     }
