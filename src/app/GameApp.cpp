@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "app/SplashScreen.h"
+#include "data/Constants.h"
 
 namespace zintra {
 
@@ -35,6 +36,7 @@ void GameApp::Initialize() {
         return;
     }
     AddDefaultImageFolder();
+    expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
     loaderStepsTotal_ = ProductLoaderSteps() + 1;
     loaderDone_ = false;
     if (showLogos_) {
@@ -64,7 +66,11 @@ Widget* GameApp::CreateTitleScreen() {
 }
 
 void GameApp::RunLoaderTasks() {
+    Constants::Load(*expressionHost_, this);
     LoaderProgressStep();
+    if (Constants::Lookup("logging").ToInt() >= 1) {
+        OpenLog();
+    }
 }
 
 void GameApp::OnLoaderFinished() {

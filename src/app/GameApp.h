@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/AppExpressionHost.h"
 #include "app/ZintraAppBase.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace zintra {
 
@@ -24,6 +26,7 @@ public:
 
     // Writes one line to the log when logging is on.
     void Log(const std::string& text);
+    ExpressionHost& Expressions() { return *expressionHost_; }
 
 protected:
     // How many progress steps the game's own loader tasks take.
@@ -39,6 +42,7 @@ protected:
     int splashCounter_ = 0;
     bool loaderDone_ = false;
     std::FILE* logFile_ = nullptr;
+    std::unique_ptr<AppExpressionHost> expressionHost_;
 };
 
 } // namespace zintra
