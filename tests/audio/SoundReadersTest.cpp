@@ -70,7 +70,10 @@ TEST(WavReader, WithoutFormatChunkIsSixteenBitMono22050) {
 
 TEST(WavReader, SkipsUnknownChunksAndUnscramblesXor) {
     WavBuilder wav;
-    wav.Chunk("LIST", {1, 2, 3}).Fmt(1, 44100, 8).Chunk("xor ", {0x5A}).Chunk("data", {0x5A ^ 10, 0x5A ^ 200});
+    wav.Chunk("LIST", {1, 2, 3})
+        .Fmt(1, 44100, 8)
+        .Chunk("xor ", {0x5A})
+        .Chunk("data", {0x5A ^ 10, 0x5A ^ 200});
     std::optional<SampleData> sample = ReadWav(wav.Bytes());
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample->bytes, (std::vector<uint8_t>{10, 200}));
@@ -131,8 +134,8 @@ TEST(AuReader, MuLawExpansion) {
     struct Case {
         uint8_t code;
         int16_t value;
-    } cases[] = {{0, -1020}, {128, 1020}, {255, 0}, {127, 0}, {240, 120}, {129, 30592}, {1, -30592},
-                 {160, 7808}, {176, 3840}, {143, 16256}};
+    } cases[] = {{0, -1020},   {128, 1020}, {255, 0},    {127, 0},    {240, 120},
+                 {129, 30592}, {1, -30592}, {160, 7808}, {176, 3840}, {143, 16256}};
     for (const Case& c : cases) {
         EXPECT_EQ(ExpandMuLaw(c.code), c.value) << int(c.code);
     }
