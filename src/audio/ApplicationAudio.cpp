@@ -47,6 +47,8 @@ void ApplicationAudio::Unmute() {
     }
     if (!IsMuted() && tracks_ != nullptr) {
         tracks_->SetMasterVolume(1.0);
+        // Volumes set while muted reached the interface as 0; give them their stored values.
+        ApplyContextVolumes();
         tracks_->ResumeAll();
     }
     SetSoundVolume(soundVolume_);
@@ -94,10 +96,11 @@ void ApplicationAudio::SetContextVolume(const std::string& context, double volum
 }
 
 void ApplicationAudio::ApplyContextVolumes() {
+    if (tracks_ == nullptr) {
+        return;
+    }
     for (const auto& [context, volume] : contextVolumes_) {
-        if (tracks_ != nullptr) {
-            tracks_->SetContextVolume(context, IsMuted() ? 0.0 : volume);
-        }
+        tracks_->SetContextVolume(context, IsMuted() ? 0.0 : volume);
     }
 }
 
