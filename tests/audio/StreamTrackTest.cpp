@@ -64,7 +64,44 @@ std::vector<uint8_t> TinyModule() {
     return mod;
 }
 
+// MPEG-1 layer III frames at 128 kbit/s, 44100 Hz, mono, whose side information is all zero:
+// each decodes to 1152 frames of silence.
+std::vector<uint8_t> SilentMp3(int frameCount) {
+    std::vector<uint8_t> mp3;
+    for (int i = 0; i < frameCount; ++i) {
+        std::vector<uint8_t> frame(417, 0);
+        frame[0] = 0xFF;
+        frame[1] = 0xFB;
+        frame[2] = 0x90;
+        frame[3] = 0xC4;
+        mp3.insert(mp3.end(), frame.begin(), frame.end());
+    }
+    return mp3;
+}
+
 } // namespace
+
+TEST(StreamTrack, Mp3TrackDecodesAndSeeks) {
+    std::unique_ptr<TrackDecoder> decoder = OpenMp3Track(SilentMp3(20));
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(decoder->Rate(), 44100);
+    EXPECT_EQ(decoder->Channels(), 1);
+    std::vector<int16_t> block(4096);
+    int total = 0;
+    for (int got; (got = decoder->Read(block.data(), 4096)) > 0;) {
+        total += got;
+    }
+    EXPECT_GT(total, 15 * 1152);
+    EXPECT_LE(total, 20 * 1152);
+    ASSERT_TRUE(decoder->SeekPosition(2 * 1152 * 10)); // byte offset of frame 11520
+    int rest = 0;
+    for (int got; (got = decoder->Read(block.data(), 4096)) > 0;) {
+        rest += got;
+    }
+    EXPECT_EQ(rest, total - 11520);
+    ASSERT_TRUE(decoder->Rewind());
+    EXPECT_EQ(decoder->Read(block.data(), 100), 100);
+}
 
 TEST(StreamTrack, PlaysAtContextLevelAndStreamShare) {
     TrackRig rig;
@@ -236,7 +273,7 @@ TEST(StreamTrack, LoadPicksTheDecoderByExtension) {
     TrackRig rig;
     const std::vector<uint8_t> ogg = audiotest::ReadFixture("tone.ogg");
     rig.files.Add("music/TONE.OGG", ogg);
-    rig.files.Add("music/tone.xm", ogg);      // not a module
+    rig.files.Add("music/tone.xm", ogg); // not a module
     rig.files.Add("music/junk.ogg", {1, 2, 3});
     rig.files.Add("music/junk.mp3", std::vector<uint8_t>(600, 0x41));
     rig.files.Add("music/song.mod", TinyModule());
