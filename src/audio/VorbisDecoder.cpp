@@ -54,8 +54,8 @@ std::optional<SampleData> ReadOggSound(AudioStream& stream) {
         sample.format.channels = info->channels;
         sample.format.rate = static_cast<int>(std::min<long>(info->rate, 1L << 30));
         sample.format.bits = 16;
-        const int64_t size = frames * sample.format.BlockAlign();
-        if (sample.format.IsPlayable() && size <= kMaxSoundBytes) {
+        if (sample.format.IsPlayable() && frames <= kMaxSoundBytes / sample.format.BlockAlign()) {
+            const int64_t size = frames * sample.format.BlockAlign();
             // Grown as it decodes, so a lying length costs nothing before the decoder runs dry.
             sample.bytes.reserve(static_cast<size_t>(std::min<int64_t>(size, 16 << 20)));
             char block[8192];
