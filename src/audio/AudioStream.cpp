@@ -1,5 +1,7 @@
 #include "audio/AudioStream.h"
 
+#include "pak/PakFiles.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -30,40 +32,36 @@ bool MemoryAudioStream::Seek(int64_t offset, int origin) {
 
 namespace {
 
-// A loose file on disk.
-class DiskAudioStream : public AudioStream {
+// A data file opened through the archive layer's file helpers: archived or loose.
+class PakAudioStream : public AudioStream {
 public:
-    explicit DiskAudioStream(std::FILE* file) : file_(file) {}
-    ~DiskAudioStream() override { std::fclose(file_); }
+    explicit PakAudioStream(PakFileHandle file) : file_(std::move(file)) {}
 
-    size_t Read(void* buffer, size_t bytes) override { return std::fread(buffer, 1, bytes, file_); }
+    size_t Read(void* buffer, size_t bytes) override { return FRead(buffer, 1, bytes, file_.get()); }
     bool Seek(int64_t offset, int origin) override {
-        int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
-        return fseeko(file_, static_cast<off_t>(offset), whence) == 0;
+        return FSeek(file_.get(), static_cast<long>(offset), origin) == 0;
     }
-    int64_t Tell() override { return static_cast<int64_t>(ftello(file_)); }
+    int64_t Tell() override { return FTell(file_.get()); }
     int64_t Size() override {
-        off_t here = ftello(file_);
-        fseeko(file_, 0, SEEK_END);
-        off_t size = ftello(file_);
-        fseeko(file_, here, SEEK_SET);
-        return static_cast<int64_t>(size);
+        const long here = FTell(file_.get());
+        FSeek(file_.get(), 0, SEEK_END);
+        const long size = FTell(file_.get());
+        FSeek(file_.get(), here, SEEK_SET);
+        return size;
     }
 
 private:
-    std::FILE* file_;
+    PakFileHandle file_;
 };
 
 } // namespace
 
 std::unique_ptr<AudioStream> OpenAudioFile(const std::string& path) {
-    std::string diskPath = path;
-    std::replace(diskPath.begin(), diskPath.end(), '\\', '/');
-    std::FILE* file = std::fopen(diskPath.c_str(), "rb");
+    PakFileHandle file(FOpen(path, "rb"));
     if (file == nullptr) {
         return nullptr;
     }
-    return std::make_unique<DiskAudioStream>(file);
+    return std::make_unique<PakAudioStream>(std::move(file));
 }
 
 bool ReadWholeStream(AudioStream& stream, std::vector<uint8_t>& bytes) {
