@@ -1,3 +1,4 @@
+#include "AudioCommands.h"
 #include "Command.h"
 #include "PakXmlCommands.h"
 
@@ -11,6 +12,7 @@ const std::vector<Command>& AllCommands() {
         {"pak-list", "PAK", RunPakList},
         {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
+        {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
     };
     return commands;
 }
