@@ -30,6 +30,11 @@ int Number(const std::string& word) {
 
 } // namespace
 
+// Paths in a driver script are relative to the folder the program was started in.
+std::string ZintraAppBase::LaunchPath(const std::string& path) const {
+    return path.empty() || path[0] == '/' ? path : launchFolder_ + path;
+}
+
 void ZintraAppBase::RunDriverEvents() {
     if (driver_ == nullptr) {
         return;
@@ -66,11 +71,11 @@ void ZintraAppBase::RunDriverEvents() {
                 widgetManager_->CharTyped(c);
             }
         } else if (command == "tree") {
-            if (!WriteWidgetTree(*widgetManager_, event.rest)) {
+            if (!WriteWidgetTree(*widgetManager_, LaunchPath(event.rest))) {
                 std::fprintf(stderr, "driver: line %d: cannot write '%s'\n", event.line, event.rest.c_str());
             }
         } else if (command == "screenshot") {
-            if (!SaveScreenshot(event.rest)) {
+            if (!SaveScreenshot(LaunchPath(event.rest))) {
                 std::fprintf(stderr, "driver: line %d: cannot write screenshot '%s'\n", event.line,
                              event.rest.c_str());
             }

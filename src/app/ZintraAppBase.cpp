@@ -1,6 +1,7 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/DriverScript.h"
+#include "pak/PakInterface.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
@@ -54,6 +55,7 @@ ZintraAppBase::~ZintraAppBase() {
     dialogMap_.clear();
     widgetManager_.reset();
     ProcessPendingDeletes();
+    pak_.reset();
     window_.reset();
     while (loaderStarted_ && !loaderFinished_) {
         clock_->SleepMs(20);
@@ -73,10 +75,14 @@ ZintraAppBase* ZintraAppBase::Instance() {
 
 void ZintraAppBase::ReadCommandLine(const std::vector<std::string>& arguments) {
     commandLine_ = arguments;
+    launchFolder_ = platform::WorkingFolder();
     for (const std::string& argument : arguments) {
         if (StartsWith(argument, "-driver=")) {
             driverMode_ = true;
             std::string path = argument.substr(8);
+            if (!path.empty() && path[0] != '/') {
+                path = launchFolder_ + path;
+            }
             std::string error;
             driver_ = DriverScript::Load(path, error);
             if (driver_ == nullptr) {
@@ -117,9 +123,11 @@ void ZintraAppBase::Initialize() {
     platform::InstallTerminationHandlers();
     appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
     ReadSettings();
-    if (!driverMode_ && !programFolder_.empty()) {
+    if (!programFolder_.empty()) {
         platform::ChangeWorkingFolder(programFolder_);
     }
+    pak_ = std::make_unique<PakInterface>();
+    pak_->MountArchive("main.pak");
     unsigned seed = driverMode_ ? driverSeed_ : static_cast<unsigned>(clock_->NowMs());
     random_.seed(seed);
     std::srand(seed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Clock.h"
+#include "data/ErrorReporter.h"
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
 
@@ -17,6 +18,7 @@
 namespace zintra {
 
 class DriverScript;
+class PakInterface;
 class Widget;
 class WidgetManager;
 namespace platform {
@@ -38,7 +40,7 @@ struct LoopCounters {
 // runs start-up, the frame loop (fixed 10 ms updates, paced and dirty-only drawing), the loader and
 // cursor threads, and the orderly end of the run. One object exists per process; GameApp and the
 // game's own class derive from it and fill the hooks.
-class ZintraAppBase : public WidgetHost {
+class ZintraAppBase : public WidgetHost, public ErrorReporter {
 public:
     ZintraAppBase();
     ~ZintraAppBase() override;
@@ -68,7 +70,7 @@ public:
     int DialogCount() const { return static_cast<int>(dialogMap_.size()); }
 
     virtual int MessageBox(const std::string& caption, const std::string& text);
-    virtual void FatalError(const std::string& text);
+    void FatalError(const std::string& text) override;
 
     // Loader progress in 0..1 for the loading screen.
     double LoadingProgress() const;
@@ -177,6 +179,7 @@ protected:
     void RefreshTimeBacklog();
     void DriverStep();
     void RunDriverEvents();
+    std::string LaunchPath(const std::string& path) const;
     void CheckScreenSaver(long long now);
     // Releases and starts the render device again after it was lost; true when it runs again.
     virtual bool RestartDevice() { return false; }
@@ -190,6 +193,7 @@ protected:
     std::string appDataFolder_;
     std::vector<std::string> imageFolders_;
     std::vector<std::string> commandLine_;
+    std::string launchFolder_; // the working folder the program was started in
 
     // Screen.
     int width_ = 640;
@@ -237,6 +241,7 @@ protected:
     // Owned objects.
     std::unique_ptr<WidgetManager> widgetManager_;
     std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<PakInterface> pak_;
     std::unique_ptr<Clock> clock_;
     std::mt19937 random_;
 

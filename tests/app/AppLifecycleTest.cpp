@@ -20,8 +20,8 @@ private:
 };
 
 TEST(DialogRegistry, RemovingAnUnknownIdentifierChangesNothing) {
+    bool deleted = false; // outlives the application, which deletes the dialog at its end
     TestApp app;
-    bool deleted = false;
     auto* dialog = new TrackedWidget(&deleted);
     app.AddDialog(7, dialog);
     EXPECT_FALSE(app.RemoveDialog(8));
@@ -31,9 +31,9 @@ TEST(DialogRegistry, RemovingAnUnknownIdentifierChangesNothing) {
 }
 
 TEST(DialogRegistry, AddingWithAUsedIdentifierRemovesAndDeletesTheOldDialog) {
-    TestApp app;
     bool firstDeleted = false;
     bool secondDeleted = false;
+    TestApp app;
     auto* first = new TrackedWidget(&firstDeleted);
     auto* second = new TrackedWidget(&secondDeleted);
     app.AddDialog(3, first);
