@@ -51,17 +51,24 @@ MixerSoundManager::~MixerSoundManager() {
 }
 
 int MixerSoundManager::LoadSoundByName(const std::string& name) {
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (slots_[i].name == name) {
-            return i;
+    int freeIndex = -1;
+    {
+        std::lock_guard<std::mutex> guard(slotLock_);
+        for (int i = 0; i < kSlotCount; ++i) {
+            if (slots_[i].name == name) {
+                return i;
+            }
+        }
+        for (int i = kSlotCount - 1; i >= 0 && freeIndex < 0; --i) {
+            if (slots_[i].sample == nullptr) {
+                freeIndex = i;
+            }
         }
     }
-    for (int i = kSlotCount - 1; i >= 0; --i) {
-        if (slots_[i].sample == nullptr) {
-            return LoadSound(i, name) ? i : -1;
-        }
+    if (freeIndex < 0) {
+        return -1;
     }
-    return -1;
+    return LoadSound(freeIndex, name) ? freeIndex : -1;
 }
 
 std::string MixerSoundManager::CachePath(const std::string& fileName) const {
@@ -94,20 +101,19 @@ bool MixerSoundManager::LoadSound(int index, const std::string& fileName) {
     if (mixer_ == nullptr) {
         return true;
     }
-    Slot& slot = slots_[index];
-    slot.name = fileName;
+    SetSlot(index, nullptr, fileName);
 
     const std::string cachePath = CachePath(fileName);
     if (!cachePath.empty()) {
         if (std::optional<SampleData> cached = ReadWith(opener_, cachePath, ReadWavSound)) {
-            slot.sample = std::make_shared<const SampleData>(std::move(*cached));
+            SetSlot(index, std::make_shared<const SampleData>(std::move(*cached)), fileName);
             return true;
         }
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(cachePath).parent_path(), error);
     }
     if (std::optional<SampleData> wav = ReadWith(opener_, fileName + ".wav", ReadWavSound)) {
-        slot.sample = std::make_shared<const SampleData>(std::move(*wav));
+        SetSlot(index, std::make_shared<const SampleData>(std::move(*wav)), fileName);
         return true;
     }
     std::optional<SampleData> decoded = ReadWith(opener_, fileName + ".ogg", ReadOggSound);
@@ -115,23 +121,29 @@ bool MixerSoundManager::LoadSound(int index, const std::string& fileName) {
         decoded = ReadWith(opener_, fileName + ".au", ReadAuSound);
     }
     if (!decoded) {
-        slot.name.clear(); // so a later load by this name tries the files again
+        SetSlot(index, nullptr, ""); // so a later load by this name tries the files again
         return false;
     }
-    slot.sample = std::make_shared<const SampleData>(std::move(*decoded));
+    auto sample = std::make_shared<const SampleData>(std::move(*decoded));
     if (!cachePath.empty()) {
-        WriteWavFile(cachePath, *slot.sample); // a failed cache write only costs a decode next time
+        WriteWavFile(cachePath, *sample); // a failed cache write only costs a decode next time
     }
+    SetSlot(index, std::move(sample), fileName);
     return true;
 }
 
+void MixerSoundManager::SetSlot(int index, std::shared_ptr<const SampleData> sample,
+                                const std::string& name) {
+    std::lock_guard<std::mutex> guard(slotLock_);
+    slots_[index].sample = std::move(sample);
+    slots_[index].name = name;
+}
+
 void MixerSoundManager::ReleaseSound(int index) {
-    if (!ValidIndex(index)) {
-        return;
+    if (ValidIndex(index)) {
+        // Playing instances keep their own reference to the sample until they are destroyed.
+        SetSlot(index, nullptr, "");
     }
-    // Playing instances keep their own reference to the sample until they are destroyed.
-    slots_[index].sample.reset();
-    slots_[index].name.clear();
 }
 
 void MixerSoundManager::SetMasterVolume(double volume) {
@@ -147,6 +159,7 @@ bool MixerSoundManager::SetBaseVolume(int index, double volume) {
     if (!ValidIndex(index)) {
         return false;
     }
+    std::lock_guard<std::mutex> guard(slotLock_);
     slots_[index].baseVolume = volume;
     return true;
 }
@@ -155,6 +168,7 @@ bool MixerSoundManager::SetBasePan(int index, int pan) {
     if (!ValidIndex(index)) {
         return false;
     }
+    std::lock_guard<std::mutex> guard(slotLock_);
     slots_[index].basePan = pan;
     return true;
 }
@@ -191,7 +205,11 @@ SoundInstance* MixerSoundManager::GetSoundInstance(int index) {
     if (free == nullptr) {
         return nullptr;
     }
-    const Slot& slot = slots_[index];
+    Slot slot;
+    {
+        std::lock_guard<std::mutex> guard(slotLock_);
+        slot = slots_[index];
+    }
     if (mixer_ != nullptr && slot.sample == nullptr) {
         return nullptr;
     }
@@ -212,6 +230,7 @@ SoundInstance* MixerSoundManager::FindPlayingInstance(int soundId) {
 }
 
 void MixerSoundManager::ReleaseAllSounds() {
+    std::lock_guard<std::mutex> guard(slotLock_);
     for (Slot& slot : slots_) {
         slot.sample.reset();
     }
@@ -253,6 +272,7 @@ void MixerSoundManager::StopChannels(int soundId, bool all) {
 }
 
 int MixerSoundManager::FirstFreeIndex() const {
+    std::lock_guard<std::mutex> guard(slotLock_);
     for (int i = 0; i < kSlotCount; ++i) {
         if (slots_[i].sample == nullptr) {
             return i;
@@ -262,11 +282,13 @@ int MixerSoundManager::FirstFreeIndex() const {
 }
 
 int MixerSoundManager::LoadedSoundCount() const {
+    std::lock_guard<std::mutex> guard(slotLock_);
     return static_cast<int>(
         std::count_if(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.sample != nullptr; }));
 }
 
 const SampleData* MixerSoundManager::SlotSample(int index) const {
+    std::lock_guard<std::mutex> guard(slotLock_);
     return ValidIndex(index) ? slots_[index].sample.get() : nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace zintra {
@@ -17,8 +18,9 @@ struct SampleData;
 // The sound manager on the software mixer. Sounds are decoded whole at load; compressed ones (Ogg,
 // AU) are also written as WAV files to "cached/" in the application-data folder, which later
 // loads read first. Without a mixer it runs silent: loads report success and load nothing, and
-// instances play nothing. Takes no locks of its own: loads come from one loading thread at a
-// time, instances are made and played on the main thread.
+// instances play nothing. Loads and releases come from loading threads (one at a time) while the
+// main thread makes and plays instances: the slots have a lock, held only to read or swap a
+// slot, never while a file is decoded. The channels belong to the main thread.
 class MixerSoundManager : public SoundManager {
 public:
     // `mixer` may be null (no audio output); it must outlive the manager. `appDataFolder` is where
@@ -61,12 +63,14 @@ private:
         int basePan = 0;
     };
 
+    void SetSlot(int index, std::shared_ptr<const SampleData> sample, const std::string& name);
     void SweepChannels();
     void StopChannels(int soundId, bool all);
 
     Mixer* mixer_;
     AudioFileOpener opener_;
     std::string appDataFolder_;
+    mutable std::mutex slotLock_; // guards slots_
     std::array<Slot, kSlotCount> slots_;
     std::array<std::unique_ptr<MixerSoundInstance>, kChannelCount> channels_;
     double masterVolume_ = 1.0;

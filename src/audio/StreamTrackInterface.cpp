@@ -33,11 +33,13 @@ StreamTrackInterface::~StreamTrackInterface() {
 }
 
 StreamTrackInterface::Track* StreamTrackInterface::Find(int trackId) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     auto it = tracks_.find(trackId);
     return it == tracks_.end() ? nullptr : &it->second;
 }
 
 const StreamTrackInterface::Track* StreamTrackInterface::Find(int trackId) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     auto it = tracks_.find(trackId);
     return it == tracks_.end() ? nullptr : &it->second;
 }
@@ -67,6 +69,7 @@ bool StreamTrackInterface::Load(int trackId, const std::string& fileName, const 
     if (decoder == nullptr) {
         return false;
     }
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     Unload(trackId); // a reload replaces the old track
     Track track;
     track.stream = std::make_shared<TrackStream>(std::move(decoder));
@@ -79,17 +82,19 @@ bool StreamTrackInterface::Load(int trackId, const std::string& fileName, const 
 }
 
 void StreamTrackInterface::ApplyVolume(const Track& track) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     auto found = contextVolumes_.find(track.context);
     const double context = found == contextVolumes_.end() ? 0.0 : found->second;
     const double volume = context * track.level * masterVolume_ * (streamVolume_ / 100.0);
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     track.stream->SetGain(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
 }
 
 void StreamTrackInterface::Start(Track& track, int64_t position, bool loop) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     track.stopWhenSilent = !loop;
     ApplyVolume(track);
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     TrackStream& stream = *track.stream;
     stream.Stop();
     stream.SetLooping(loop);
@@ -109,6 +114,7 @@ void StreamTrackInterface::Start(Track& track, int64_t position, bool loop) {
 }
 
 void StreamTrackInterface::Play(int trackId, int64_t position, bool loop) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     Track* track = Find(trackId);
     if (track == nullptr) {
         return;
@@ -119,6 +125,7 @@ void StreamTrackInterface::Play(int trackId, int64_t position, bool loop) {
 }
 
 void StreamTrackInterface::FadeIn(int trackId, int64_t position, double fadeStep, bool loop) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     Track* track = Find(trackId);
     if (track == nullptr) {
         return;
@@ -128,39 +135,45 @@ void StreamTrackInterface::FadeIn(int trackId, int64_t position, double fadeStep
 }
 
 void StreamTrackInterface::StopTrack(Track& track) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     track.level = 0.0;
     ApplyVolume(track);
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     track.stream->Stop();
 }
 
 void StreamTrackInterface::Stop(int trackId) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Track* track = Find(trackId)) {
         StopTrack(*track);
     }
 }
 
 void StreamTrackInterface::StopAll() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (auto& [id, track] : tracks_) {
         StopTrack(track);
     }
 }
 
 void StreamTrackInterface::Pause(int trackId) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Track* track = Find(trackId)) {
-        auto guard = mixer_->Lock();
+        auto mixing = mixer_->Lock();
         track->stream->Pause();
     }
 }
 
 void StreamTrackInterface::Resume(int trackId) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Track* track = Find(trackId)) {
-        auto guard = mixer_->Lock();
+        auto mixing = mixer_->Lock();
         track->stream->Play(false);
     }
 }
 
 void StreamTrackInterface::Unload(int trackId) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     auto it = tracks_.find(trackId);
     if (it == tracks_.end()) {
         return;
@@ -171,16 +184,18 @@ void StreamTrackInterface::Unload(int trackId) {
 }
 
 void StreamTrackInterface::UnloadAll() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     while (!tracks_.empty()) {
         Unload(tracks_.begin()->first);
     }
 }
 
 void StreamTrackInterface::PauseWhere(const std::string* context) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (mixer_ == nullptr) {
         return;
     }
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     for (auto& [id, track] : tracks_) {
         if ((context == nullptr || track.context == *context) &&
             track.stream->GetState() == TrackStream::State::Playing) {
@@ -190,10 +205,11 @@ void StreamTrackInterface::PauseWhere(const std::string* context) {
 }
 
 void StreamTrackInterface::ResumeWhere(const std::string* context) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (mixer_ == nullptr) {
         return;
     }
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     for (auto& [id, track] : tracks_) {
         if ((context == nullptr || track.context == *context) &&
             track.stream->GetState() == TrackStream::State::Paused) {
@@ -203,24 +219,30 @@ void StreamTrackInterface::ResumeWhere(const std::string* context) {
 }
 
 void StreamTrackInterface::PauseAll() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     PauseWhere(nullptr);
 }
 void StreamTrackInterface::ResumeAll() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     ResumeWhere(nullptr);
 }
 void StreamTrackInterface::PauseContext(const std::string& context) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     PauseWhere(&context);
 }
 void StreamTrackInterface::ResumeContext(const std::string& context) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     ResumeWhere(&context);
 }
 
 std::string StreamTrackInterface::ContextOf(int trackId) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     const Track* track = Find(trackId);
     return track == nullptr ? "" : track->context;
 }
 
 void StreamTrackInterface::FadeOut(int trackId, bool stopWhenSilent, double fadeStep) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     Track* track = Find(trackId);
     if (track == nullptr) {
         return;
@@ -232,6 +254,7 @@ void StreamTrackInterface::FadeOut(int trackId, bool stopWhenSilent, double fade
 }
 
 void StreamTrackInterface::FadeOutAll(bool stopWhenSilent, double fadeStep) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (auto& [id, track] : tracks_) {
         track.fadeStep = -fadeStep;
         track.stopWhenSilent = stopWhenSilent;
@@ -239,6 +262,7 @@ void StreamTrackInterface::FadeOutAll(bool stopWhenSilent, double fadeStep) {
 }
 
 void StreamTrackInterface::FadeOutContext(const std::string& context, bool stopWhenSilent, double fadeStep) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (auto& [id, track] : tracks_) {
         if (track.context == context) {
             track.fadeStep = -fadeStep;
@@ -248,24 +272,27 @@ void StreamTrackInterface::FadeOutContext(const std::string& context, bool stopW
 }
 
 bool StreamTrackInterface::IsPlaying(int trackId) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     const Track* track = Find(trackId);
     if (track == nullptr) {
         return false;
     }
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     return track->stream->GetState() == TrackStream::State::Playing;
 }
 
 bool StreamTrackInterface::IsPaused(int trackId) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     const Track* track = Find(trackId);
     if (track == nullptr) {
         return false;
     }
-    auto guard = mixer_->Lock();
+    auto mixing = mixer_->Lock();
     return track->stream->GetState() == TrackStream::State::Paused;
 }
 
 void StreamTrackInterface::SetMasterVolume(double volume) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     masterVolume_ = volume;
     for (auto& [id, track] : tracks_) {
         ApplyVolume(track);
@@ -273,6 +300,7 @@ void StreamTrackInterface::SetMasterVolume(double volume) {
 }
 
 void StreamTrackInterface::SetContextVolume(const std::string& context, double volume) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     contextVolumes_[context] = volume;
     for (auto& [id, track] : tracks_) {
         if (track.context == context) {
@@ -282,18 +310,21 @@ void StreamTrackInterface::SetContextVolume(const std::string& context, double v
 }
 
 double StreamTrackInterface::ContextVolume(const std::string& context) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     auto it = contextVolumes_.find(context);
     return it == contextVolumes_.end() ? 0.0 : it->second;
 }
 
 void StreamTrackInterface::SetAmplification(int trackId, double amplification) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Track* track = Find(trackId); track != nullptr && track->module) {
-        auto guard = mixer_->Lock();
+        auto mixing = mixer_->Lock();
         track->stream->Decoder().SetAmplification(amplification);
     }
 }
 
 void StreamTrackInterface::Tick() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     for (auto& [id, track] : tracks_) {
         if (track.fadeStep == 0.0) {
             continue;
@@ -307,7 +338,7 @@ void StreamTrackInterface::Tick() {
             track.level = 0.0;
             track.fadeStep = 0.0;
             if (track.stopWhenSilent) {
-                auto guard = mixer_->Lock();
+                auto mixing = mixer_->Lock();
                 track.stream->Stop();
             }
         }
@@ -316,6 +347,7 @@ void StreamTrackInterface::Tick() {
 }
 
 void StreamTrackInterface::SetLevel(int trackId, double level) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Track* track = Find(trackId)) {
         track->level = level;
         ApplyVolume(*track);
@@ -323,6 +355,7 @@ void StreamTrackInterface::SetLevel(int trackId, double level) {
 }
 
 void StreamTrackInterface::SetMaximumLevel(int trackId, double level) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (Track* track = Find(trackId)) {
         track->maximumLevel = level;
         track->level = std::min(track->level, level);
@@ -331,6 +364,7 @@ void StreamTrackInterface::SetMaximumLevel(int trackId, double level) {
 }
 
 double StreamTrackInterface::Level(int trackId) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     const Track* track = Find(trackId);
     return track == nullptr ? 0.0 : track->level;
 }

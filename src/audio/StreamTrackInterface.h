@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace zintra {
@@ -16,8 +17,9 @@ class TrackStream;
 // and decoded a block at a time while it plays: Ogg Vorbis, WAV and MP3 by extension, tracker
 // modules for every other extension. A track's volume is its context's volume x its level x the
 // master volume x the stream volume setting (40 %). Without a mixer every load fails, so the
-// game runs without music. Runs on the main thread (loads may come from the loading thread,
-// one at a time); the audio thread only sees the mixer's streams.
+// game runs without music. Loads and unloads come from loading threads while the main thread
+// plays and ticks, so the track table has a lock; files are read and decoders opened outside it.
+// Lock order: this lock, then the mixer's.
 class StreamTrackInterface : public TrackInterface {
 public:
     StreamTrackInterface(Mixer* mixer, AudioFileOpener opener);
@@ -73,6 +75,7 @@ private:
     void PauseWhere(const std::string* context);
     void ResumeWhere(const std::string* context);
 
+    mutable std::recursive_mutex lock_; // guards everything below but the mixer and the opener
     Mixer* mixer_;
     AudioFileOpener opener_;
     std::map<int, Track> tracks_;
