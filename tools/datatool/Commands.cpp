@@ -1,3 +1,4 @@
+#include "AudioCommands.h"
 #include "Command.h"
 #include "ConstantsCommand.h"
 #include "ExprCommand.h"
@@ -15,6 +16,7 @@ const std::vector<Command>& AllCommands() {
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
         {"constants", "[--data DIR] [--pak PAK]", RunConstants},
+        {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
     };
     return commands;
 }
