@@ -2,6 +2,7 @@
 
 #include "app/AppExpressionHost.h"
 #include "app/ZintraAppBase.h"
+#include "audio/SoundPlayer.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,6 +28,7 @@ public:
     // Writes one line to the log when logging is on.
     void Log(const std::string& text);
     ExpressionHost& Expressions() { return *expressionHost_; }
+    SoundPlayer* Player() { return soundPlayer_.get(); }
 
 protected:
     // How many progress steps the game's own loader tasks take.
@@ -34,6 +36,7 @@ protected:
     virtual Widget* CreateTitleScreen();
     virtual bool SkipToTitle() const { return false; }
     void RunLoaderTasks() override;
+    void UpdateTick() override;
     void OnLoaderFinished() override;
     void OpenLog();
 
@@ -43,6 +46,7 @@ protected:
     bool loaderDone_ = false;
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<AppExpressionHost> expressionHost_;
+    std::unique_ptr<SoundPlayer> soundPlayer_;
 };
 
 } // namespace zintra
