@@ -49,7 +49,7 @@ TEST(LineSolver, SolvesLinesExactly) {
     struct Case {
         Clue clue;
         const char* before;
-        const char* after;  // nullptr: contradiction
+        const char* after; // nullptr: contradiction
     };
     const Case cases[] = {
         {{}, "?????", "....."},
@@ -119,13 +119,14 @@ TEST(GridSolver, AmbiguousPuzzleHasTwoSolutions) {
 
 TEST(GridSolver, UniqueButNeedsGuessing) {
     // One solution, but line reasoning alone stops short of it.
-    GridSolver solver = GridSolver::FromMask(5, 5, ParseMask({
-                                                       "###..",
-                                                       "..###",
-                                                       "...##",
-                                                       "...##",
-                                                       "###..",
-                                                   }));
+    GridSolver solver = GridSolver::FromMask(5, 5,
+                                             ParseMask({
+                                                 "###..",
+                                                 "..###",
+                                                 "...##",
+                                                 "...##",
+                                                 "###..",
+                                             }));
     EXPECT_EQ(solver.SolveByLines().outcome, LineSolveResult::Outcome::Stuck);
     EXPECT_EQ(solver.CountSolutions(), 1);
 }

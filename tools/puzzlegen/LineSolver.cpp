@@ -75,7 +75,7 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line) {
     }
 
     std::vector<char> mayBeEmpty(n, 0);
-    std::vector<int> fillCover(n + 1, 0);  // difference array of tiles some placement fills
+    std::vector<int> fillCover(n + 1, 0); // difference array of tiles some placement fills
     for (int i = 0; i < n; ++i) {
         if (!canEmpty(i)) {
             continue;
@@ -137,8 +137,8 @@ GridSolver GridSolver::FromMask(int width, int height, const Mask& mask) {
     return GridSolver(width, height, std::move(rows), std::move(columns));
 }
 
-bool GridSolver::Propagate(std::vector<Cell>& cells, std::vector<bool> rowDirty, std::vector<bool> columnDirty,
-                           LineSolveResult* stats) const {
+bool GridSolver::Propagate(std::vector<Cell>& cells, std::vector<bool> rowDirty,
+                           std::vector<bool> columnDirty, LineSolveResult* stats) const {
     std::vector<Cell> line;
     bool any = true;
     while (any) {
@@ -203,7 +203,8 @@ bool GridSolver::Propagate(std::vector<Cell>& cells, std::vector<bool> rowDirty,
 LineSolveResult GridSolver::SolveByLines() const {
     LineSolveResult result;
     result.cells.assign(width_ * height_, Cell::Unknown);
-    if (!Propagate(result.cells, std::vector<bool>(height_, true), std::vector<bool>(width_, true), &result)) {
+    if (!Propagate(result.cells, std::vector<bool>(height_, true), std::vector<bool>(width_, true),
+                   &result)) {
         result.outcome = LineSolveResult::Outcome::Contradiction;
         return result;
     }

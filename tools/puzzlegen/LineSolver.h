@@ -8,8 +8,8 @@ namespace puzzlegen {
 // A tile's state while solving: not known yet, known empty, known filled.
 enum class Cell : std::uint8_t { Unknown, Empty, Filled };
 
-using Clue = std::vector<int>;   // run lengths of one line, in order; empty for a line without runs
-using Mask = std::vector<bool>;  // a solution, row-major: mask[y * width + x]
+using Clue = std::vector<int>;  // run lengths of one line, in order; empty for a line without runs
+using Mask = std::vector<bool>; // a solution, row-major: mask[y * width + x]
 
 // The clue of one line of filled / empty tiles.
 Clue ClueOfLine(const std::vector<bool>& line);
@@ -23,10 +23,10 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line);
 struct LineSolveResult {
     enum class Outcome { Solved, Stuck, Contradiction };
     Outcome outcome = Outcome::Stuck;
-    std::vector<Cell> cells;  // row-major, as far as line reasoning got
-    int steps = 0;            // line solves that fixed at least one tile
-    int rounds = 0;           // sweeps over the changed lines until nothing changed
-    int difficulty = 0;       // see GridSolver::SolveByLines
+    std::vector<Cell> cells; // row-major, as far as line reasoning got
+    int steps = 0;           // line solves that fixed at least one tile
+    int rounds = 0;          // sweeps over the changed lines until nothing changed
+    int difficulty = 0;      // see GridSolver::SolveByLines
 };
 
 // The puzzle solver used by the generator and the tests: line reasoning to a fixed point, and a
