@@ -54,13 +54,13 @@ TEST(SetList, ReadsModesSetsAndPuzzles) {
 
 TEST(SetList, ReportsTheLineOfAnError) {
     const char* bad[] = {
-        "set s | S\n",                                        // no mode yet
-        "mode story\npuzzle p | x | X | Y\n",                 // no set yet
-        "mode legend\n",                                      // unknown mode
-        "mode story\nset s | S\npuzzle p | x | X\n",          // info text missing
-        "mode story\nset s-1 | S\n",                          // key with a dash
-        "mode story\nset s | S\npuzzle p | x | Say \"hi\" | Y\n",  // double quote
-        "mode story\nset s | S | at\n",                       // not name=value
+        "set s | S\n",                                            // no mode yet
+        "mode story\npuzzle p | x | X | Y\n",                     // no set yet
+        "mode legend\n",                                          // unknown mode
+        "mode story\nset s | S\npuzzle p | x | X\n",              // info text missing
+        "mode story\nset s-1 | S\n",                              // key with a dash
+        "mode story\nset s | S\npuzzle p | x | Say \"hi\" | Y\n", // double quote
+        "mode story\nset s | S | at\n",                           // not name=value
         "mode story\nfrobnicate\n",
     };
     for (const char* text : bad) {
@@ -76,7 +76,10 @@ TEST(Catalogue, MapProjectionIsEquirectangular) {
         int x, y;
     };
     const Case cases[] = {
-        {-180, 80, 0, 0}, {180, -60, 1024, 768}, {0, 10, 512, 384}, {90, 45, 768, 192},
+        {-180, 80, 0, 0},
+        {180, -60, 1024, 768},
+        {0, 10, 512, 384},
+        {90, 45, 768, 192},
     };
     for (const Case& c : cases) {
         MapPoint point = ProjectToMap(c.longitude, c.latitude);
@@ -105,7 +108,8 @@ TEST(Catalogue, WritesTablesInTheGameFormats) {
     EXPECT_EQ(plus.choice.mask, (Mask{false, true, false, true, false, true, false, true, false}))
         << "the outline of a picture is filled, the light centre left open";
     EXPECT_NE(puzzles.find("<grid>010 101 010</grid>"), std::string::npos) << puzzles;
-    EXPECT_NE(puzzles.find("<art>00AA00 AAADAA 00AA00</art>"), std::string::npos) << "white shade 1 is code 3: AD";
+    EXPECT_NE(puzzles.find("<art>00AA00 AAADAA 00AA00</art>"), std::string::npos)
+        << "white shade 1 is code 3: AD";
     EXPECT_NE(puzzles.find("<puzzle name=\"p_plus\" difficulty=\""), std::string::npos);
     EXPECT_NE(puzzles.find("<game name=\"glimmora7\">"), std::string::npos);
     EXPECT_EQ(puzzles.find("tested"), std::string::npos) << "puzzles start untested";
@@ -125,7 +129,8 @@ TEST(Catalogue, WritesTablesInTheGameFormats) {
               std::string::npos)
         << texts;
 
-    EXPECT_EQ(PaletteConstantsXml(catalogue->palette).find("<define shades=\"2\" />") != std::string::npos, true);
+    EXPECT_EQ(PaletteConstantsXml(catalogue->palette).find("<define shades=\"2\" />") != std::string::npos,
+              true);
     RgbaImage tiles = ArtTilesImage(catalogue->palette);
     EXPECT_EQ(tiles.width, kArtTileColumns * kArtTileCell);
     EXPECT_EQ(tiles.height, kArtTileCell);
@@ -147,14 +152,15 @@ TEST(Catalogue, ReportsMissingAndRefusedPuzzles) {
                                                          "puzzle p_plus | plus | Plus | Fine.\n"
                                                          "puzzle p_plus | plus | Plus | Same key.\n");
     // Two crossing diagonals: every line holds two single tiles, and the author fixed that mask.
-    WriteFile(root / "puzzles/pictures/cross.txt",
-              "legend\nr red 0\npicture\nrr\nrr\nmask\n10\n01\n");
+    WriteFile(root / "puzzles/pictures/cross.txt", "legend\nr red 0\npicture\nrr\nrr\nmask\n10\n01\n");
     std::vector<std::string> problems;
     std::optional<Catalogue> catalogue = BuildCatalogue(root.string(), problems);
     ASSERT_TRUE(catalogue);
     ASSERT_EQ(problems.size(), 3u);
-    EXPECT_NE(problems[0].find("s/p_gone: no picture file pictures/missing.txt"), std::string::npos) << problems[0];
-    EXPECT_NE(problems[1].find("s/p_x: refused: not solvable line by line"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[0].find("s/p_gone: no picture file pictures/missing.txt"), std::string::npos)
+        << problems[0];
+    EXPECT_NE(problems[1].find("s/p_x: refused: not solvable line by line"), std::string::npos)
+        << problems[1];
     EXPECT_NE(problems[2].find("used twice"), std::string::npos) << problems[2];
 
     std::vector<std::string> none;

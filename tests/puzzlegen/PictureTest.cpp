@@ -1,6 +1,6 @@
+#include "Picture.h"
 #include "MaskMaker.h"
 #include "Palette.h"
-#include "Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@ namespace {
 
 Palette TestPalette() {
     std::string error;
-    std::optional<Palette> palette = Palette::Parse("shades 4\n# comment\nblack 000000\nwhite ffffff\nred ff0000\n", error);
+    std::optional<Palette> palette =
+        Palette::Parse("shades 4\n# comment\nblack 000000\nwhite ffffff\nred ff0000\n", error);
     EXPECT_TRUE(palette) << error;
     return *palette;
 }
@@ -38,10 +39,10 @@ TEST(Palette, ShadesDarkenLikeTheGame) {
 
 TEST(Palette, RejectsBadFiles) {
     const char* bad[] = {
-        "",                          // no colours
-        "red ff000\n",               // short colour
-        "red gg0000\n",              // not hexadecimal
-        "red ff0000\nred 00ff00\n",  // a name twice
+        "",                         // no colours
+        "red ff000\n",              // short colour
+        "red gg0000\n",             // not hexadecimal
+        "red ff0000\nred 00ff00\n", // a name twice
         "shades 0\nred ff0000\n",
         "red\n",
     };
@@ -82,7 +83,7 @@ TEST(Picture, ReportsBadSources) {
     Palette palette = TestPalette();
     struct Case {
         const char* text;
-        const char* error;  // part of the message
+        const char* error; // part of the message
     };
     const Case cases[] = {
         {"legend\nr red 0\npicture\nrr\nrx\n", "letter 'x'"},
@@ -130,15 +131,15 @@ TEST(Picture, RenderAveragesTilesAndDropsUncoveredOnes) {
                 p[3] = 255;
             } else if (y < 4) {
                 p[0] = p[1] = p[2] = 255;
-                p[3] = (x + y) % 2 == 0 ? 255 : 0;  // every other pixel: half covered
+                p[3] = (x + y) % 2 == 0 ? 255 : 0; // every other pixel: half covered
             }
         }
     }
     Picture picture = RenderPicture(glyph, 2, palette);
     ASSERT_EQ(picture.size, 2);
-    EXPECT_EQ(picture.At(0, 0), 8);  // red, shade 0
+    EXPECT_EQ(picture.At(0, 0), 8); // red, shade 0
     EXPECT_EQ(picture.At(0, 1), 8);
-    EXPECT_EQ(picture.At(1, 0), 4);  // white: half covered counts as inside
+    EXPECT_EQ(picture.At(1, 0), 4); // white: half covered counts as inside
     EXPECT_EQ(picture.At(1, 1), -1);
     EXPECT_EQ(RenderPicture(glyph, 2, palette).codes, picture.codes);
 }
@@ -148,7 +149,7 @@ TEST(MaskMaker, AuthorMaskIsCheckedNotChanged) {
     Picture picture;
     picture.size = 2;
     picture.codes = {0, 0, 0, 0};
-    picture.mask = Mask{true, false, false, true};  // the two diagonals give the same clues
+    picture.mask = Mask{true, false, false, true}; // the two diagonals give the same clues
     MaskChoice choice = ChooseMask(picture, palette);
     EXPECT_FALSE(choice.ok);
     EXPECT_NE(choice.reason.find("not solvable line by line"), std::string::npos) << choice.reason;

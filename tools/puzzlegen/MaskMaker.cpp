@@ -85,8 +85,9 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
         choice.reason = "the picture is empty";
         return choice;
     }
-    const int target = std::clamp(static_cast<int>(std::lround(0.58 * tiles)), (insideCount + 1) / 2,
-                                  std::max((insideCount + 1) / 2, static_cast<int>(insideCount * 0.82)));
+    // Aim at 60 % of all tiles, but fill at least 55 % and at most 85 % of the picture itself.
+    const int target = std::clamp(static_cast<int>(std::lround(0.60 * tiles)), insideCount * 55 / 100,
+                                  std::max(insideCount * 55 / 100, insideCount * 85 / 100));
     std::vector<int> order;
     for (int i = 0; i < tiles; ++i) {
         if (score[i] >= 0) {
@@ -94,11 +95,27 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
         }
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return score[a] > score[b]; });
+    // Cut between two score levels, never inside one, so a patch of one colour is filled or left
+    // open as a whole; take the cut whose count comes closest to the target without filling
+    // nearly all of the picture (that would be its silhouette again).
+    const int most = std::max(1, insideCount * 92 / 100);
+    int cut = 0, smallest = 0, bestGap = tiles + 1;
+    for (int k = 1; k <= static_cast<int>(order.size()); ++k) {
+        if (k < static_cast<int>(order.size()) && score[order[k]] == score[order[k - 1]]) {
+            continue;
+        }
+        smallest = smallest == 0 ? k : smallest;
+        if (k <= most && std::abs(k - target) < bestGap) {
+            bestGap = std::abs(k - target);
+            cut = k;
+        }
+    }
+    cut = cut == 0 ? smallest : cut;
     Mask mask(tiles, false);
-    for (int k = 0; k < std::min<int>(target, order.size()); ++k) {
+    for (int k = 0; k < cut; ++k) {
         mask[order[k]] = true;
     }
-    const int threshold = score[order[std::min<int>(target, order.size()) - 1]];
+    const int threshold = score[order[cut - 1]];
 
     // Repair by hill climbing: among the undecided tiles that cost the picture least, change the
     // first one that leaves fewer tiles undecided; when none does, the best of those tried, so
