@@ -148,42 +148,46 @@ TEST(GridSolver, EmptyAndFullGridsAreLineSolvable) {
 TEST(GridSolver, CountMatchesBruteForceOnSmallGrids) {
     // Every answer of the solver checked against trying all 2^12 grids of 4 x 3 tiles.
     const int width = 4, height = 3, tiles = width * height;
+    auto cluesOf = [&](const Mask& mask) {
+        std::vector<Clue> clues;
+        for (int y = 0; y < height; ++y) {
+            std::vector<bool> line(width);
+            for (int x = 0; x < width; ++x) {
+                line[x] = mask[y * width + x];
+            }
+            clues.push_back(ClueOfLine(line));
+        }
+        for (int x = 0; x < width; ++x) {
+            std::vector<bool> line(height);
+            for (int y = 0; y < height; ++y) {
+                line[y] = mask[y * width + x];
+            }
+            clues.push_back(ClueOfLine(line));
+        }
+        return clues;
+    };
+    std::vector<std::vector<Clue>> allClues;
+    for (int bits = 0; bits < (1 << tiles); ++bits) {
+        Mask other(tiles);
+        for (int i = 0; i < tiles; ++i) {
+            other[i] = (bits >> i) & 1;
+        }
+        allClues.push_back(cluesOf(other));
+    }
     std::mt19937 random(7);
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < 60; ++trial) {
         Mask mask(tiles);
         for (int i = 0; i < tiles; ++i) {
             mask[i] = (random() % 100) < 55;
         }
-        GridSolver solver = GridSolver::FromMask(width, height, mask);
+        const std::vector<Clue> clues = cluesOf(mask);
         int brute = 0;
-        for (int bits = 0; bits < (1 << tiles); ++bits) {
-            Mask other(tiles);
-            for (int i = 0; i < tiles; ++i) {
-                other[i] = (bits >> i) & 1;
-            }
-            GridSolver candidate = GridSolver::FromMask(width, height, other);
-            bool same = true;
-            for (int y = 0; y < height && same; ++y) {
-                std::vector<bool> a(width), b(width);
-                for (int x = 0; x < width; ++x) {
-                    a[x] = mask[y * width + x];
-                    b[x] = other[y * width + x];
-                }
-                same = ClueOfLine(a) == ClueOfLine(b);
-            }
-            for (int x = 0; x < width && same; ++x) {
-                std::vector<bool> a(height), b(height);
-                for (int y = 0; y < height; ++y) {
-                    a[y] = mask[y * width + x];
-                    b[y] = other[y * width + x];
-                }
-                same = ClueOfLine(a) == ClueOfLine(b);
-            }
-            brute += same ? 1 : 0;
+        for (const std::vector<Clue>& other : allClues) {
+            brute += other == clues ? 1 : 0;
         }
+        GridSolver solver = GridSolver::FromMask(width, height, mask);
         EXPECT_EQ(solver.CountSolutions(1000), brute) << "trial " << trial;
-        LineSolveResult lines = solver.SolveByLines();
-        if (lines.outcome == LineSolveResult::Outcome::Solved) {
+        if (solver.SolveByLines().outcome == LineSolveResult::Outcome::Solved) {
             EXPECT_EQ(brute, 1) << "line reasoning never guesses, so a solved grid is unique";
         }
     }

@@ -31,7 +31,11 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line) {
     }
     // blocked[i]: tiles [0, i) that are known empty, so a run over [a, b) fits iff
     // blocked[b] == blocked[a].
-    std::vector<int> blocked(n + 1, 0);
+    // Scratch tables kept between calls: the generator solves lines many thousand times.
+    static thread_local std::vector<int> blocked, fillCover;
+    static thread_local std::vector<char> before, endsRun, after, startsRun, mayBeEmpty;
+    static thread_local std::vector<Cell> result;
+    blocked.assign(n + 1, 0);
     for (int i = 0; i < n; ++i) {
         blocked[i + 1] = blocked[i] + (line[i] == Cell::Empty ? 1 : 0);
     }
@@ -43,8 +47,10 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line) {
     // Backward: after[j][i] = tiles [i, n) hold runs j..k-1 and start with an empty tile (or i = n);
     // startsRun[j][i] = they hold runs j..k-1 with run j starting exactly at i.
     const int stride = n + 2;
-    std::vector<char> before((k + 1) * stride, 0), endsRun((k + 1) * stride, 0);
-    std::vector<char> after((k + 2) * stride, 0), startsRun((k + 2) * stride, 0);
+    before.assign((k + 1) * stride, 0);
+    endsRun.assign((k + 1) * stride, 0);
+    after.assign((k + 2) * stride, 0);
+    startsRun.assign((k + 2) * stride, 0);
     auto at = [stride](std::vector<char>& table, int j, int i) -> char& { return table[j * stride + i]; };
 
     at(before, 0, 0) = 1;
@@ -74,8 +80,8 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line) {
         return false;
     }
 
-    std::vector<char> mayBeEmpty(n, 0);
-    std::vector<int> fillCover(n + 1, 0); // difference array of tiles some placement fills
+    mayBeEmpty.assign(n, 0);
+    fillCover.assign(n + 1, 0); // difference array of tiles some placement fills
     for (int i = 0; i < n; ++i) {
         if (!canEmpty(i)) {
             continue;
@@ -94,7 +100,7 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line) {
             }
         }
     }
-    std::vector<Cell> result = line;
+    result = line;
     int cover = 0;
     for (int i = 0; i < n; ++i) {
         cover += fillCover[i];
@@ -108,7 +114,7 @@ bool SolveLine(const Clue& clue, std::vector<Cell>& line) {
             result[i] = Cell::Filled;
         }
     }
-    line = std::move(result);
+    line = result;
     return true;
 }
 

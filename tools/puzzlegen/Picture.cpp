@@ -11,7 +11,7 @@ namespace {
 // Letters for legends, most used colours first.
 constexpr const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+*=%@$&";
 
-std::string Trim(const std::string& text) {
+std::string TrimSpaces(const std::string& text) {
     size_t begin = text.find_first_not_of(" \t\r");
     if (begin == std::string::npos) {
         return "";
@@ -32,14 +32,14 @@ std::optional<Picture> ParsePicture(const std::string& text, const Palette& pale
     int lineNumber = 0;
     while (std::getline(lines, raw)) {
         ++lineNumber;
-        std::string line = Trim(raw);
+        std::string line = TrimSpaces(raw);
         const std::string where = "line " + std::to_string(lineNumber) + ": ";
         if (line.empty()) {
             continue;
         }
         if (line[0] == '#') {
             if (line.rfind("# source ", 0) == 0) {
-                picture.source = Trim(line.substr(9));
+                picture.source = TrimSpaces(line.substr(9));
             }
             continue;
         }
