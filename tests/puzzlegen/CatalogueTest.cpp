@@ -129,8 +129,9 @@ TEST(Catalogue, WritesTablesInTheGameFormats) {
               std::string::npos)
         << texts;
 
-    EXPECT_EQ(PaletteConstantsXml(catalogue->palette).find("<define shades=\"2\" />") != std::string::npos,
-              true);
+    const std::string constants = CatalogueConstantsXml(*catalogue);
+    EXPECT_NE(constants.find("<define shades=\"2\" />"), std::string::npos) << constants;
+    EXPECT_NE(constants.find("<define sets_before_extra_puzzles=\"3\" />"), std::string::npos) << constants;
     RgbaImage tiles = ArtTilesImage(catalogue->palette);
     EXPECT_EQ(tiles.width, kArtTileColumns * kArtTileCell);
     EXPECT_EQ(tiles.height, kArtTileCell);

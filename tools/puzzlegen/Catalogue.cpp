@@ -346,10 +346,17 @@ std::string MergeLocalization(const std::string& base, const std::string& entrie
     return base.substr(0, close) + entries + base.substr(close);
 }
 
-std::string PaletteConstantsXml(const Palette& palette) {
-    return "<!-- Made by puzzlegen: the shade levels of the \"ArtTiles\" palette. -->\n<constants>\n  "
-           "<define shades=\"" +
-           std::to_string(palette.Shades()) + "\" />\n</constants>\n";
+std::string CatalogueConstantsXml(const Catalogue& catalogue) {
+    std::string out =
+        "<!-- Made by puzzlegen: constants that follow from the puzzle catalogue. -->\n<constants>\n";
+    out += "  <define shades=\"" + std::to_string(catalogue.palette.Shades()) + "\" />\n";
+    if (!catalogue.sets.modes[1].empty()) {
+        auto unlock = catalogue.sets.modes[1].front().fields.find("unlock");
+        if (unlock != catalogue.sets.modes[1].front().fields.end()) {
+            out += "  <define sets_before_extra_puzzles=\"" + unlock->second + "\" />\n";
+        }
+    }
+    return out + "</constants>\n";
 }
 
 RgbaImage ArtTilesImage(const Palette& palette) {

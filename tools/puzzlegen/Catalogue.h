@@ -72,7 +72,9 @@ std::string SetTableXml(const Catalogue& catalogue);
 std::string LocalizationEntries(const Catalogue& catalogue);
 // `base` with the entries put before its last closing tag; a whole file of its own when empty.
 std::string MergeLocalization(const std::string& base, const std::string& entries);
-std::string PaletteConstantsXml(const Palette& palette);
+// The constants the catalogue decides: "shades" of the palette, and "sets_before_extra_puzzles",
+// the story sets to complete before the first bonus set opens (that set's "unlock").
+std::string CatalogueConstantsXml(const Catalogue& catalogue);
 
 // The "ArtTiles" image: one 32 x 32 cell per palette colour, 8 cells a row.
 constexpr int kArtTileCell = 32;

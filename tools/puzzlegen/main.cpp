@@ -1,7 +1,7 @@
 // puzzlegen: turns the picture sources in content/puzzles into the game's puzzle tables.
 //
 //   puzzlegen build --content DIR --out DIR [--localization-base FILE] [--sheets DIR]
-//       writes OUT/properties/puzzles_glimmora7.xml, sets7.xml, palette_constants.xml and
+//       writes OUT/properties/puzzles_glimmora7.xml, sets7.xml, catalogue_constants.xml and
 //       localization.xml (the base file with the puzzle texts added, or the texts alone),
 //       OUT/images/ArtTiles.png, and a contact sheet per set into the sheets folder. Exits 1 and
 //       names every refused puzzle when one is not unique or not solvable line by line.
@@ -78,7 +78,7 @@ int Build(const std::map<std::string, std::string>& options) {
     bool written =
         WriteText(out + "/properties/puzzles_glimmora7.xml", PuzzleTableXml(*catalogue)) &&
         WriteText(out + "/properties/sets7.xml", SetTableXml(*catalogue)) &&
-        WriteText(out + "/properties/palette_constants.xml", PaletteConstantsXml(catalogue->palette)) &&
+        WriteText(out + "/properties/catalogue_constants.xml", CatalogueConstantsXml(*catalogue)) &&
         WriteText(out + "/properties/localization.xml",
                   MergeLocalization(base, LocalizationEntries(*catalogue))) &&
         WritePng(out + "/images/ArtTiles.png", ArtTilesImage(catalogue->palette));
