@@ -1,1 +1,16 @@
-int main() { return 0; }
+// Glimmora 7: the program entry.
+#include "game/MyGameApp.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    auto app = std::make_unique<glimmora::MyGameApp>();
+    app->ReadCommandLine(arguments);
+    app->Initialize();
+    app->Run();
+    app.reset();
+    return 0;
+}

@@ -1,4 +1,5 @@
 #include "Command.h"
+#include "PakXmlCommands.h"
 
 namespace datatool {
 
@@ -6,6 +7,10 @@ namespace datatool {
 
 const std::vector<Command>& AllCommands() {
     static const std::vector<Command> commands = {
+        {"pak-build", "DIR OUT", RunPakBuild},
+        {"pak-list", "PAK", RunPakList},
+        {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
+        {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
     };
     return commands;
 }

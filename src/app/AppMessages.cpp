@@ -1,0 +1,265 @@
+// Window messages: the queueing rules, and handling one queued message per loop step.
+#include "app/ZintraAppBase.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "widgets/WidgetManager.h"
+
+#include <cstdio>
+
+namespace zintra {
+
+using platform::MessageKind;
+using platform::WindowMessage;
+namespace vk = platform::vk;
+
+namespace {
+
+bool IsDisplayMessage(MessageKind kind) {
+    return kind == MessageKind::DisplayChange;
+}
+
+int ButtonBit(int code) {
+    if (code > 0) {
+        return 1;
+    }
+    return code < 0 ? 2 : 4;
+}
+
+} // namespace
+
+void ZintraAppBase::QueueMessage(const WindowMessage& message) {
+    if (message.kind == MessageKind::Activate) {
+        active_ = message.flag; // known at once; the rest of the activation waits in the queue
+    }
+    if (!messageQueue_.empty()) {
+        MessageKind last = messageQueue_.back().kind;
+        if (last == MessageKind::Close) {
+            return;
+        }
+        if (message.kind == MessageKind::Timer && last == MessageKind::Timer) {
+            return;
+        }
+    }
+    if (IsDisplayMessage(message.kind)) {
+        for (const WindowMessage& queued : messageQueue_) {
+            if (IsDisplayMessage(queued.kind)) {
+                return;
+            }
+        }
+    }
+    messageQueue_.push_back(message);
+}
+
+bool ZintraAppBase::HandleQueuedMessage() {
+    if (messageQueue_.empty()) {
+        return false;
+    }
+    WindowMessage message = messageQueue_.front();
+    messageQueue_.pop_front();
+    switch (message.kind) {
+        case MessageKind::MouseMove:
+        case MessageKind::ButtonDown:
+        case MessageKind::ButtonUp:
+        case MessageKind::MiddleDoubleClick:
+        case MessageKind::Wheel:
+            HandleMouseMessage(message);
+            break;
+        case MessageKind::KeyDown:
+            HandleKeyDown(message);
+            break;
+        case MessageKind::KeyUp:
+            lastInputMs_ = clock_->NowMs();
+            widgetManager_->KeyReleased(message.key);
+            break;
+        case MessageKind::Char:
+            widgetManager_->CharTyped(static_cast<char>(message.key));
+            break;
+        case MessageKind::Move:
+            if (windowedNow_ && message.window == platform::WindowId::Main) {
+                preferredX_ = message.x;
+                preferredY_ = message.y;
+            }
+            break;
+        case MessageKind::Size:
+            if (shutdown_) {
+                break;
+            }
+            if (message.code == 1) {
+                SwitchScreenMode(false, false); // the maximize button means full screen
+                break;
+            }
+            if (message.flag != minimized_) {
+                minimized_ = message.flag;
+                if (muteOnFocusLoss_) {
+                    minimized_ ? Mute() : Unmute();
+                }
+                if (!minimized_) {
+                    widgetManager_->InvalidateAll();
+                }
+            }
+            UpdateFocus();
+            break;
+        case MessageKind::DisplayChange:
+            widgetManager_->InvalidateAll();
+            break;
+        case MessageKind::Activate:
+            UpdateFocus();
+            if (active_ && !windowedNow_) {
+                widgetManager_->InvalidateAll();
+            }
+            break;
+        case MessageKind::Close:
+            Shutdown();
+            break;
+        case MessageKind::Timer:
+            break;
+    }
+    return true;
+}
+
+void ZintraAppBase::UpdateFocus() {
+    bool focus = active_ && !minimized_;
+    if (focus == hasFocus_) {
+        return;
+    }
+    hasFocus_ = focus;
+    if (focus) {
+        if (muteOnFocusLoss_) {
+            Unmute();
+        }
+        widgetManager_->ApplicationFocusGained();
+        OnFocusGained();
+    } else {
+        if (muteOnFocusLoss_) {
+            Mute();
+        }
+        widgetManager_->ApplicationFocusLost();
+        OnFocusLost();
+        platform::CaptureMouse(false);
+        heldButtons_ = 0;
+        widgetManager_->ReleaseAllButtons();
+    }
+}
+
+void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
+    auto [x, y] = widgetManager_->WindowToGame(message.x, message.y);
+    lastInputMs_ = clock_->NowMs();
+    if (!mouseInWindow_) {
+        mouseInWindow_ = true;
+        ApplyCursor();
+    }
+    switch (message.kind) {
+        case MessageKind::MouseMove:
+            widgetManager_->PointerMoved(x, y);
+            break;
+        case MessageKind::ButtonDown:
+            heldButtons_ |= ButtonBit(message.code);
+            if (!driverMode_) {
+                platform::CaptureMouse(true);
+            }
+            widgetManager_->ButtonPressed(message.code, x, y);
+            break;
+        case MessageKind::ButtonUp:
+            heldButtons_ &= ~ButtonBit(message.code);
+            if (heldButtons_ == 0 && !driverMode_) {
+                platform::CaptureMouse(false);
+            }
+            widgetManager_->ButtonReleased(message.code, x, y);
+            break;
+        case MessageKind::Wheel:
+            widgetManager_->WheelTurned(message.delta / 120);
+            break;
+        default:
+            break; // a middle double click means nothing
+    }
+}
+
+void ZintraAppBase::HandleKeyDown(const WindowMessage& message) {
+    lastInputMs_ = clock_->NowMs();
+    const int key = message.key;
+    const bool alt = message.flag;
+    const bool control = widgetManager_->IsKeyDown(vk::kControl);
+    if (alt && key == vk::kEnter) {
+        if (!forceFullscreen_ && !fullscreenUnavailable_) {
+            SwitchScreenMode(!windowed_, false);
+        }
+        widgetManager_->ClearKeyStates();
+        return;
+    }
+    if (alt && control && key == 'D') {
+        developerMode_ = !developerMode_;
+        std::fprintf(stderr, "developer mode %s\n", developerMode_ ? "on" : "off");
+        return;
+    }
+    if (developerMode_ && DeveloperKey(key)) {
+        return;
+    }
+    WidgetKeyDown(key);
+}
+
+bool ZintraAppBase::DeveloperKey(int key) {
+    const bool shift = widgetManager_->IsKeyDown(vk::kShift);
+    const bool control = widgetManager_->IsKeyDown(vk::kControl);
+    switch (key) {
+        case vk::kF1:
+            waitForVsync_ = !waitForVsync_;
+            return false;
+        case vk::kF2:
+            if (!perfTiming_) {
+                perfTiming_ = true;
+                perfStartMs_ = clock_->NowMs();
+                perfStartCounters_ = counters_;
+            } else {
+                perfTiming_ = false;
+                long long elapsed = std::max<long long>(clock_->NowMs() - perfStartMs_, 1);
+                int draws = counters_.draws - perfStartCounters_.draws;
+                int updates = counters_.updates - perfStartCounters_.updates;
+                char report[256];
+                std::snprintf(report, sizeof(report),
+                              "Time: %lld ms\nUpdates: %d (%.1f per second)\nDraws: %d (%.1f per second)\n"
+                              "Sleeps: %d",
+                              elapsed, updates, updates * 1000.0 / elapsed, draws, draws * 1000.0 / elapsed,
+                              counters_.sleeps - perfStartCounters_.sleeps);
+                MessageBox("Perf Results", report);
+            }
+            return false;
+        case vk::kF5:
+            ResetTimeBacklog();
+            return false;
+        case vk::kF10:
+            if (control) {
+                speedFactor_ = speedFactor_ == 0.25 ? 1.0 : 0.25;
+            } else if (shift) {
+                singleStepMode_ = 0;
+                ResetTimeBacklog();
+            } else {
+                singleStepMode_ = 1;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
+    if (forceFullscreen_) {
+        windowed = false;
+    }
+    if (windowed == windowed_ && !force) {
+        return;
+    }
+    windowed_ = windowed;
+    if (window_ != nullptr && !driverMode_) {
+        if (!window_->SetFullscreen(!windowed)) {
+            fullscreenUnavailable_ = true; // a failed full screen falls back to the window
+            windowed_ = true;
+        }
+        windowedNow_ = windowed_;
+    }
+    widgetManager_->InvalidateAll();
+    backlogTimestampMs_ = clock_->NowMs();
+}
+
+} // namespace zintra

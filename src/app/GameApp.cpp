@@ -1,0 +1,96 @@
+#include "app/GameApp.h"
+
+#include "app/SplashScreen.h"
+
+namespace zintra {
+
+namespace {
+
+// Splash screens show for this long unless a click or key ends them sooner.
+constexpr int kSplashTicks = 150;
+
+} // namespace
+
+GameApp::GameApp(const std::string& productName, const std::string& version, int width, int height) {
+    companyName_ = "Quivon";
+    productName_ = productName;
+    windowTitle_ = productName;
+    version_ = version;
+    width_ = width;
+    height_ = height;
+    showLogos_ = !isScreenSaver_;
+}
+
+GameApp::~GameApp() {
+    Log("Stopped Game");
+    Log("");
+    if (logFile_ != nullptr) {
+        std::fclose(logFile_);
+    }
+}
+
+void GameApp::Initialize() {
+    ZintraAppBase::Initialize();
+    if (shutdown_) {
+        return;
+    }
+    AddDefaultImageFolder();
+    loaderStepsTotal_ = ProductLoaderSteps() + 1;
+    loaderDone_ = false;
+    if (showLogos_) {
+        AddDialog(new SplashScreen(*this, "logo", kSplashTicks));
+    } else {
+        splashCounter_ = 100;
+        SplashStep();
+    }
+}
+
+void GameApp::SplashStep() {
+    splashCounter_ += 1;
+    if (splashCounter_ >= 3) {
+        if (!SkipToTitle()) {
+            Widget* title = CreateTitleScreen();
+            if (title != nullptr) {
+                AddDialog(title);
+            }
+        }
+        return;
+    }
+    AddDialog(new SplashScreen(*this, splashCounter_ == 1 ? "splash" : "splash2", kSplashTicks));
+}
+
+Widget* GameApp::CreateTitleScreen() {
+    return nullptr;
+}
+
+void GameApp::RunLoaderTasks() {
+    LoaderProgressStep();
+}
+
+void GameApp::OnLoaderFinished() {
+    ZintraAppBase::OnLoaderFinished();
+    if (shutdownRequestedByOtherThread_) {
+        return;
+    }
+    loaderDone_ = true;
+}
+
+void GameApp::OpenLog() {
+    if (logFile_ != nullptr || appDataFolder_.empty()) {
+        return;
+    }
+    logFile_ = std::fopen((appDataFolder_ + "log.txt").c_str(), "w");
+    if (logFile_ != nullptr) {
+        loggingOn_ = true;
+        Log("Started " + productName_ + ", version " + version_);
+    }
+}
+
+void GameApp::Log(const std::string& text) {
+    if (loggingOn_ && logFile_ != nullptr) {
+        std::fprintf(logFile_, "%s\n", text.c_str());
+        std::fflush(logFile_);
+    }
+}
+
+} // namespace zintra

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "widgets/Widget.h"
+
+#include <string>
+
+namespace zintra {
+
+class GameApp;
+
+// A screen shown before the title ("logo", "splash", "splash2"): it shows for a while, or until
+// a click or a key, then closes and takes the next splash step.
+class SplashScreen : public Widget {
+public:
+    SplashScreen(GameApp& app, const std::string& name, int ticks);
+
+    const char* ClassName() const override { return "SplashScreen"; }
+    void Tick() override;
+    void OnButtonPressed(int x, int y, int button, int clicks) override;
+    void OnKeyPressed(int key) override;
+    void Paint(Graphics& graphics) override;
+
+private:
+    void Finish();
+
+    GameApp& app_;
+    int ticksLeft_;
+    bool finished_ = false;
+};
+
+} // namespace zintra

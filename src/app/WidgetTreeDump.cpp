@@ -1,0 +1,80 @@
+#include "app/WidgetTreeDump.h"
+
+#include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
+
+#include <cstdio>
+#include <string>
+
+namespace zintra {
+
+namespace {
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c >= 0x80) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof(escaped), "\\u%04x", c); // text is 8-bit Latin-1
+                    out += escaped;
+                } else {
+                    out += static_cast<char>(c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", value);
+    return text;
+}
+
+void WriteSubtree(std::FILE* file, const WidgetManager& manager, const WidgetContainer& container,
+                  int level) {
+    for (const Widget* child : container.Children()) {
+        float x = 0;
+        float y = 0;
+        manager.LocalToGame(child, x, y);
+        std::string line =
+            "{\"level\":" + std::to_string(level) + ",\"class\":" + JsonString(child->ClassName()) +
+            ",\"name\":" + JsonString(child->Name()) + ",\"x\":" + Number(x) + ",\"y\":" + Number(y) +
+            ",\"w\":" + std::to_string(child->Width()) + ",\"h\":" + std::to_string(child->Height()) +
+            ",\"visible\":" + (child->IsVisible() ? "true" : "false") +
+            ",\"disabled\":" + (child->IsDisabled() ? "true" : "false") +
+            ",\"text\":" + JsonString(child->Text()) + "}\n";
+        std::fputs(line.c_str(), file);
+        WriteSubtree(file, manager, *child, level + 1);
+    }
+}
+
+} // namespace
+
+bool WriteWidgetTree(WidgetManager& manager, const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    WriteSubtree(file, manager, manager, 0);
+    return std::fclose(file) == 0;
+}
+
+} // namespace zintra

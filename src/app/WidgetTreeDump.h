@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace zintra {
+
+class WidgetManager;
+
+// Writes the widget tree as JSON lines, one per widget, depth first in drawing order:
+// {"level":L,"class":"...","name":"...","x":..,"y":..,"w":..,"h":..,"visible":true,"disabled":false,"text":"..."}
+// Positions are in game coordinates. False when the file cannot be written.
+bool WriteWidgetTree(WidgetManager& manager, const std::string& path);
+
+} // namespace zintra

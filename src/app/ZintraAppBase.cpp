@@ -1,0 +1,430 @@
+#include "app/ZintraAppBase.h"
+
+#include "app/DriverScript.h"
+#include "pak/PakInterface.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+#include "widgets/Widget.h"
+#include "widgets/WidgetManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace zintra {
+
+namespace {
+
+// The one application object; the window layer, the widget tree and the game reach it here.
+ZintraAppBase* theApp = nullptr;
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) !=
+            std::tolower(static_cast<unsigned char>(suffix[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+ZintraAppBase::ZintraAppBase() : clock_(std::make_unique<SteadyClock>()) {
+    theApp = this;
+    constructionMs_ = clock_->NowMs();
+    std::string executable = platform::ExecutablePath();
+    programFolder_ = platform::ExecutableFolder();
+    isScreenSaver_ = EndsWithNoCase(executable, ".scr");
+    widgetManager_ = std::make_unique<WidgetManager>(*this);
+}
+
+ZintraAppBase::~ZintraAppBase() {
+    Shutdown();
+    for (Widget* widget : dialogList_) {
+        widget->RemoveFromParent();
+    }
+    dialogList_.clear();
+    dialogMap_.clear();
+    widgetManager_.reset();
+    ProcessPendingDeletes();
+    pak_.reset();
+    window_.reset();
+    while (loaderStarted_ && !loaderFinished_) {
+        clock_->SleepMs(20);
+    }
+    if (loaderThread_.joinable()) {
+        loaderThread_.join();
+    }
+    if (cursorThread_.joinable()) {
+        cursorThread_.join();
+    }
+    theApp = nullptr;
+}
+
+ZintraAppBase* ZintraAppBase::Instance() {
+    return theApp;
+}
+
+void ZintraAppBase::ReadCommandLine(const std::vector<std::string>& arguments) {
+    commandLine_ = arguments;
+    launchFolder_ = platform::WorkingFolder();
+    for (const std::string& argument : arguments) {
+        if (StartsWith(argument, "-driver=")) {
+            driverMode_ = true;
+            std::string path = argument.substr(8);
+            if (!path.empty() && path[0] != '/') {
+                path = launchFolder_ + path;
+            }
+            std::string error;
+            driver_ = DriverScript::Load(path, error);
+            if (driver_ == nullptr) {
+                std::fprintf(stderr, "driver: %s\n", error.c_str());
+                std::exit(2);
+            }
+        } else if (StartsWith(argument, "-seed=")) {
+            driverSeed_ = static_cast<unsigned>(std::strtoul(argument.c_str() + 6, nullptr, 10));
+        } else if (StartsWith(argument, "-ticks=")) {
+            driverTickLimit_ = std::atoi(argument.c_str() + 7);
+        } else if (argument == "-window") {
+            driverWindow_ = true;
+        } else if (argument == "-screensaver") {
+            isScreenSaver_ = true;
+        } else if (StartsWith(argument, "-changedir=")) {
+            programFolder_ = argument.substr(11);
+            if (!programFolder_.empty() && programFolder_.back() != '/') {
+                programFolder_ += '/';
+            }
+        }
+    }
+    if (driverMode_) {
+        // Deterministic runs: no real time, no real devices unless a window is asked for.
+        clock_ = std::make_unique<VirtualClock>();
+        if (!driverWindow_) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        }
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+}
+
+void ZintraAppBase::Initialize() {
+    mainThreadId_ = std::this_thread::get_id();
+    hasMainThread_ = true;
+    if (shutdown_) {
+        return;
+    }
+    platform::InstallTerminationHandlers();
+    appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
+    ReadSettings();
+    if (!programFolder_.empty()) {
+        platform::ChangeWorkingFolder(programFolder_);
+    }
+    pak_ = std::make_unique<PakInterface>();
+    pak_->MountArchive("main.pak");
+    unsigned seed = driverMode_ ? driverSeed_ : static_cast<unsigned>(clock_->NowMs());
+    random_.seed(seed);
+    std::srand(seed);
+    BeforeWindow();
+    widgetManager_->SetArea({0, 0, width_, height_}, {0, 0, width_, height_});
+    if (!MakeWindow()) {
+        Shutdown();
+        return;
+    }
+    AfterInitialize();
+    initialized_ = true;
+}
+
+bool ZintraAppBase::MakeWindow() {
+    platform::WindowOptions options;
+    options.title = windowTitle_;
+    options.width = width_;
+    options.height = height_;
+    options.windowed = driverMode_ || windowed_;
+    options.preferredX = preferredX_;
+    options.preferredY = preferredY_;
+    std::string error;
+    window_ = platform::Window::Create(options, error);
+    if (window_ == nullptr) {
+        FatalError("Failed to initialize OpenGL: " + error);
+        return false;
+    }
+    windowedNow_ = options.windowed;
+    widgetManager_->InvalidateAll();
+    return true;
+}
+
+void ZintraAppBase::Run() {
+    if (!hasMainThread_) {
+        mainThreadId_ = std::this_thread::get_id();
+        hasMainThread_ = true;
+    }
+    if (shutdown_) {
+        return;
+    }
+    StartCursorThread();
+    if (startLoaderOnRun_) {
+        StartLoaderThread();
+    }
+    if (window_ != nullptr && (!driverMode_ || driverWindow_)) {
+        window_->Show();
+    }
+    runStartMs_ = clock_->NowMs();
+    lastInputMs_ = runStartMs_;
+    running_ = true;
+    MainLoop();
+    FinishRun();
+}
+
+void ZintraAppBase::StartCursorThread() {
+    if (cursorThreadRunning_ || driverMode_) {
+        return;
+    }
+    cursorThreadRunning_ = true;
+    cursorThread_ = std::thread([this] {
+        SteadyClock clock;
+        while (!shutdown_) {
+            UpdateDeviceCursor();
+            clock.SleepMs(10);
+        }
+        cursorThreadRunning_ = false;
+    });
+}
+
+void ZintraAppBase::StartLoaderThread() {
+    if (loaderStarted_) {
+        return;
+    }
+    loaderStepsDone_ = 0;
+    throttleWhileLoading_ = !driverMode_;
+    loaderStarted_ = true;
+    loaderThread_ = std::thread([this] {
+        RunLoaderTasks();
+        SteadyClock clock;
+        std::fprintf(stderr, "Resource Loading Time: %d\r\n",
+                     static_cast<int>(clock.NowMs() - constructionMs_));
+        loaderFinished_ = true;
+    });
+    if (driverMode_) {
+        // A deterministic run must not depend on how fast the loader is.
+        loaderThread_.join();
+    }
+}
+
+void ZintraAppBase::LoaderProgressStep() {
+    loaderStepsDone_ += 1;
+}
+
+double ZintraAppBase::LoadingProgress() const {
+    if (loaderFinishHandled_) {
+        return 1.0;
+    }
+    if (!loaderStarted_ || loaderStepsTotal_ == 0) {
+        return 0.0;
+    }
+    double progress = static_cast<double>(loaderStepsDone_) / loaderStepsTotal_;
+    return progress < 1.0 ? progress : 1.0;
+}
+
+void ZintraAppBase::FinishRun() {
+    ProcessPendingDeletes();
+    running_ = false;
+    while (loaderStarted_ && !loaderFinished_) {
+        clock_->SleepMs(20);
+    }
+    double seconds = static_cast<double>(clock_->NowMs() - runStartMs_) / 1000.0;
+    std::fprintf(stderr, "Seconds       = %g\r\n", seconds);
+    std::fprintf(stderr, "Sleep Count   = %d\r\n", counters_.sleeps);
+    std::fprintf(stderr, "Update Count  = %d\r\n", counters_.updates);
+    std::fprintf(stderr, "Draw Count    = %d\r\n", counters_.draws);
+    std::fprintf(stderr, "Draw Time     = %d\r\n", static_cast<int>(counters_.drawTimeMs));
+    std::fprintf(stderr, "Screen Blt    = %d\r\n", static_cast<int>(counters_.lastPresentMs));
+    long long drawAndPresent = counters_.drawTimeMs + counters_.lastPresentMs;
+    if (drawAndPresent > 0) {
+        std::fprintf(stderr, "Avg FPS       = %d\r\n",
+                     static_cast<int>(counters_.draws * 1000 / drawAndPresent));
+    }
+    AfterRun();
+    WriteSettings();
+    if (driverMode_) {
+        std::printf("driver: ticks=%d draws=%d exit=0\n", counters_.updates, counters_.draws);
+        std::fflush(stdout);
+    }
+}
+
+void ZintraAppBase::Shutdown() {
+    if (hasMainThread_ && std::this_thread::get_id() != mainThreadId_) {
+        shutdownRequestedByOtherThread_ = true;
+        return;
+    }
+    if (shutdown_) {
+        return;
+    }
+    shutdown_ = true;
+    leaveNestedLoop_ = true;
+    BeforeShutdown();
+    while (cursorThreadRunning_) {
+        clock_->SleepMs(10);
+    }
+    if (window_ != nullptr) {
+        window_->Hide();
+    }
+    WriteSettings();
+}
+
+void ZintraAppBase::AddDialog(int id, Widget* widget) {
+    RemoveDialog(id);
+    dialogMap_[id] = widget;
+    dialogList_.push_back(widget);
+    widgetManager_->AttachChild(widget);
+    if (widget->IsModal() && widget->Parent() != nullptr) {
+        widgetManager_->PushModal(widget);
+        OnModalOpened(widget);
+    }
+    widget->OnAddedAsDialog();
+}
+
+void ZintraAppBase::AddDialog(Widget* widget) {
+    AddDialog(widget->Id(), widget);
+}
+
+bool ZintraAppBase::RemoveDialog(int id, bool removeWidget, bool deleteWidget) {
+    auto found = dialogMap_.find(id);
+    if (found == dialogMap_.end()) {
+        return false;
+    }
+    Widget* widget = found->second;
+    dialogList_.remove(widget);
+    dialogMap_.erase(found);
+    if (deleteWidget) {
+        widget->SetDeleteWhenRemoved(true);
+    }
+    if (removeWidget || deleteWidget) {
+        widget->RemoveFromParent();
+    }
+    if (widget->IsModal()) {
+        OnModalClosed(widget);
+        widgetManager_->PopModal(widget);
+    }
+    return true;
+}
+
+bool ZintraAppBase::RemoveDialog(int id) {
+    return RemoveDialog(id, true, true);
+}
+
+bool ZintraAppBase::RemoveDialog(Widget* widget) {
+    for (const auto& [id, dialog] : dialogMap_) {
+        if (dialog == widget) {
+            return RemoveDialog(id);
+        }
+    }
+    return false;
+}
+
+Widget* ZintraAppBase::GetDialog(int id) const {
+    auto found = dialogMap_.find(id);
+    return found == dialogMap_.end() ? nullptr : found->second;
+}
+
+void ZintraAppBase::QueuePendingDelete(Widget* widget, int nestingDepth) {
+    pendingDeletes_.push_back({nestingDepth, widget});
+}
+
+void ZintraAppBase::ProcessPendingDeletes() {
+    // Deleting may detach and queue more widgets; those are appended and seen by this walk.
+    for (auto it = pendingDeletes_.begin(); it != pendingDeletes_.end();) {
+        if (it->depth >= nestingDepth_) {
+            Widget* widget = it->widget;
+            it = pendingDeletes_.erase(it);
+            delete widget;
+        } else {
+            ++it;
+        }
+    }
+}
+
+int ZintraAppBase::MessageBox(const std::string& caption, const std::string& text) {
+    if (isScreenSaver_) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return 1;
+    }
+    if (window_ != nullptr && !windowedNow_) {
+        window_->Minimize();
+    }
+    int result = platform::ShowMessageBox(caption, text, false);
+    ResetTimeBacklog();
+    platform::CaptureMouse(false);
+    return result;
+}
+
+void ZintraAppBase::FatalError(const std::string& text) {
+    if (isScreenSaver_) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
+    if (window_ != nullptr && !windowedNow_) {
+        window_->Minimize();
+    }
+    if (!shutdown_) {
+        platform::ShowMessageBox("FATAL ERROR", text, true);
+    }
+    ResetTimeBacklog();
+    platform::CaptureMouse(false);
+}
+
+void ZintraAppBase::Mute() {
+    if (++muteCount_ == 1) {
+        ApplyMute(true);
+    }
+}
+
+void ZintraAppBase::Unmute() {
+    if (muteCount_ > 0 && --muteCount_ == 0) {
+        ApplyMute(false);
+    }
+}
+
+void ZintraAppBase::RequestCursor(CursorRequest cursor) {
+    cursorKind_ = cursor == CursorRequest::Hand ? kCursorHand : kCursorPointer;
+    ApplyCursor();
+}
+
+void ZintraAppBase::ApplyCursor() {
+    if (window_ == nullptr || driverMode_) {
+        return;
+    }
+    if (!mouseInWindow_) {
+        platform::ShowSystemCursor(platform::SystemCursor::Arrow);
+        return;
+    }
+    switch (cursorKind_) {
+        case kCursorHand:
+            platform::ShowSystemCursor(platform::SystemCursor::Hand);
+            break;
+        case kCursorNone:
+            platform::ShowSystemCursor(platform::SystemCursor::Hidden);
+            break;
+        default:
+            platform::ShowSystemCursor(platform::SystemCursor::Arrow);
+            break;
+    }
+}
+
+void ZintraAppBase::AddDefaultImageFolder() {
+    imageFolders_.push_back("");
+}
+
+void ZintraAppBase::WidgetKeyDown(int key) {
+    widgetManager_->KeyPressed(key);
+}
+
+void ZintraAppBase::OnLoaderFinished() {}
+
+} // namespace zintra

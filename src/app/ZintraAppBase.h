@@ -1,0 +1,307 @@
+#pragma once
+
+#include "app/Clock.h"
+#include "data/ErrorReporter.h"
+#include "platform/WindowMessage.h"
+#include "widgets/WidgetHost.h"
+
+#include <atomic>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zintra {
+
+class DriverScript;
+class PakInterface;
+class Widget;
+class WidgetManager;
+namespace platform {
+class Window;
+}
+
+// Counters of the frame loop, reported when a run ends.
+struct LoopCounters {
+    int updates = 0;
+    int effectiveUpdates = 0; // updates after which the widget tree had something to draw
+    int draws = 0;
+    int presents = 0;
+    int sleeps = 0;
+    long long drawTimeMs = 0;
+    long long lastPresentMs = 0;
+};
+
+// The application: the root of the running program. It owns the widget manager and the window,
+// runs start-up, the frame loop (fixed 10 ms updates, paced and dirty-only drawing), the loader and
+// cursor threads, and the orderly end of the run. One object exists per process; GameApp and the
+// game's own class derive from it and fill the hooks.
+class ZintraAppBase : public WidgetHost, public ErrorReporter {
+public:
+    ZintraAppBase();
+    ~ZintraAppBase() override;
+
+    ZintraAppBase(const ZintraAppBase&) = delete;
+    ZintraAppBase& operator=(const ZintraAppBase&) = delete;
+
+    // The one application object, or nullptr outside its lifetime.
+    static ZintraAppBase* Instance();
+
+    // Reads the options the application understands; the first unknown one is left alone.
+    virtual void ReadCommandLine(const std::vector<std::string>& arguments);
+    virtual void Initialize();
+    virtual void Run();
+    // Safe from any thread: from another thread it only asks the loop to shut down.
+    virtual void Shutdown();
+    bool IsShuttingDown() const { return shutdown_; }
+    bool IsRunning() const { return running_; }
+
+    // The dialog registry: top-level screens by identifier, in the order they were added.
+    void AddDialog(int id, Widget* widget);
+    void AddDialog(Widget* widget);
+    bool RemoveDialog(int id, bool removeWidget, bool deleteWidget);
+    bool RemoveDialog(int id);
+    bool RemoveDialog(Widget* widget);
+    Widget* GetDialog(int id) const;
+    int DialogCount() const { return static_cast<int>(dialogMap_.size()); }
+
+    virtual int MessageBox(const std::string& caption, const std::string& text);
+    void FatalError(const std::string& text) override;
+
+    // Loader progress in 0..1 for the loading screen.
+    double LoadingProgress() const;
+    // Switches between a window and the desktop's full screen (Alt+Enter, the maximize button).
+    virtual void SwitchScreenMode(bool windowed, bool force);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    WidgetManager& Widgets() { return *widgetManager_; }
+    std::mt19937& Random() { return random_; }
+    const std::string& ApplicationDataFolder() const { return appDataFolder_; }
+    const std::string& ProgramFolder() const { return programFolder_; }
+
+    // The frame loop.
+    void MainLoop();
+    bool RunUntilUpdate();
+    virtual bool LoopStep(bool& updated);
+    virtual bool TimedStep(bool maySleep);
+    virtual bool DoUpdate();
+    virtual void UpdateTick();
+    virtual void UpdateFraction(double amount);
+    virtual bool DrawIfNeeded();
+    virtual void PresentFrame();
+    void ResetTimeBacklog();
+    void ProcessPendingDeletes();
+    // Makes every modal wait return at once; MainLoop clears it each turn.
+    void LeaveNestedLoop() { leaveNestedLoop_ = true; }
+
+    // Window messages: queued by the window layer, handled one per loop step.
+    void QueueMessage(const platform::WindowMessage& message);
+    virtual bool HandleQueuedMessage();
+    size_t QueuedMessageCount() const { return messageQueue_.size(); }
+
+    // Loop timing settings.
+    void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
+    Clock& GetClock() { return *clock_; }
+    void SetRefreshRate(int hz) { refreshRate_ = hz; }
+    void SetSpeedFactor(double factor) { speedFactor_ = factor; }
+    double SpeedFactor() const { return speedFactor_; }
+    void SetWaitForVsync(bool on) { waitForVsync_ = on; }
+    bool IsVsyncBroken() const { return vsyncBroken_; }
+    void SetWindowedNow(bool windowed) { windowedNow_ = windowed; }
+    const LoopCounters& Counters() const { return counters_; }
+    double TimeBacklog() const { return timeBacklog_; }
+    bool DeveloperMode() const { return developerMode_; }
+    int SingleStepMode() const { return singleStepMode_; }
+
+    // Mutes count: nested mutes undo in pairs.
+    void Mute();
+    void Unmute();
+    int MuteCount() const { return muteCount_; }
+
+    // WidgetHost
+    void QueuePendingDelete(Widget* widget, int nestingDepth) override;
+    int NestingDepth() const override { return nestingDepth_; }
+    void RequestCursor(CursorRequest cursor) override;
+    bool IsCursorHidden() const override { return cursorKind_ == kCursorNone; }
+    int ScreenSaverPauseCount() const override { return screenSaverPauseCount_; }
+
+protected:
+    static constexpr int kCursorPointer = 0;
+    static constexpr int kCursorHand = 1;
+    static constexpr int kCursorNone = 11;
+
+    // Hooks and overridable steps; the base versions do what every application needs.
+    virtual void AddDefaultImageFolder();
+    virtual void WidgetKeyDown(int key);
+    virtual void ApplyCursor();
+    virtual void OnLoaderFinished();
+    virtual void AfterInitialize() {}
+    virtual void BeforeShutdown() {}
+    virtual void AfterRun() {}
+    virtual void RunLoaderTasks() {}
+    virtual void BeforeWindow() {}
+    // Makes the main window and starts drawing into it; false when that failed (reported).
+    virtual bool MakeWindow();
+    // Draws the dirty widget tree; true when something was drawn.
+    virtual bool DrawWidgets();
+    // Presents the drawn frame; false when the device is lost.
+    virtual bool PresentToDevice();
+    virtual void OnModalOpened(Widget* widget) {}
+    virtual void OnModalClosed(Widget* widget) {}
+    virtual void OnFocusGained() {}
+    virtual void OnFocusLost() {}
+    // Developer keys; true when the key was consumed.
+    virtual bool DeveloperKey(int key);
+    // Settings are read and written by the settings table; until then these keep nothing.
+    virtual void ReadSettings() {}
+    virtual void WriteSettings() {}
+    // Sound and music follow the mute count through these.
+    virtual void ApplyMute(bool muted) {}
+    // Polled by the cursor thread every 10 ms to move the device's cursor.
+    virtual void UpdateDeviceCursor() {}
+    // Writes what is on screen as a PNG file; false when it cannot.
+    virtual bool SaveScreenshot(const std::string& path) { return false; }
+    // Something the program's tick drives besides the widget tree (music).
+    virtual void TickAudio() {}
+    // One step of the loader's progress; the loading screen refreshes.
+    virtual void LoaderProgressStep();
+
+    void StartLoaderThread();
+    void StartCursorThread();
+    void FinishRun();
+    void UpdateFocus();
+    void HandleMouseMessage(const platform::WindowMessage& message);
+    void HandleKeyDown(const platform::WindowMessage& message);
+    void RefreshTimeBacklog();
+    void DriverStep();
+    void RunDriverEvents();
+    std::string LaunchPath(const std::string& path) const;
+    void CheckScreenSaver(long long now);
+    // Releases and starts the render device again after it was lost; true when it runs again.
+    virtual bool RestartDevice() { return false; }
+
+    // Identity and folders.
+    std::string companyName_;
+    std::string productName_ = "Product";
+    std::string windowTitle_ = "ZintraApp";
+    std::string version_;
+    std::string programFolder_;
+    std::string appDataFolder_;
+    std::vector<std::string> imageFolders_;
+    std::vector<std::string> commandLine_;
+    std::string launchFolder_; // the working folder the program was started in
+
+    // Screen.
+    int width_ = 640;
+    int height_ = 480;
+    bool windowed_ = true;
+    bool windowedNow_ = true;
+    bool forceFullscreen_ = false;
+    bool fullscreenUnavailable_ = false;
+    int preferredX_ = -1;
+    int preferredY_ = -1;
+    bool isScreenSaver_ = false;
+
+    // Focus.
+    bool active_ = true;
+    bool minimized_ = false;
+    bool hasFocus_ = true;
+    bool muteOnFocusLoss_ = true;
+    int muteCount_ = 0;
+    bool mouseInWindow_ = false;
+    int cursorKind_ = kCursorPointer;
+    int heldButtons_ = 0; // bits: 1 left, 2 right, 4 middle
+
+    // Loader.
+    bool startLoaderOnRun_ = true;
+    bool loaderStarted_ = false;
+    std::atomic<bool> loaderFinished_{false};
+    bool loaderFinishHandled_ = false;
+    bool throttleWhileLoading_ = false;
+    long long constructionMs_ = 0;
+    int loaderStepsTotal_ = 0;
+    std::atomic<int> loaderStepsDone_{0};
+    std::thread loaderThread_;
+    std::thread cursorThread_;
+    std::atomic<bool> cursorThreadRunning_{false};
+
+    // End of run.
+    std::atomic<bool> shutdown_{false};
+    bool leaveNestedLoop_ = false;
+    std::atomic<bool> shutdownRequestedByOtherThread_{false};
+    std::thread::id mainThreadId_;
+    bool hasMainThread_ = false;
+    bool running_ = false;
+    bool initialized_ = false;
+
+    // Owned objects.
+    std::unique_ptr<WidgetManager> widgetManager_;
+    std::unique_ptr<platform::Window> window_;
+    std::unique_ptr<PakInterface> pak_;
+    std::unique_ptr<Clock> clock_;
+    std::mt19937 random_;
+
+    // Dialogs: identifier -> widget, and the widgets in the order they were added.
+    std::map<int, Widget*> dialogMap_;
+    std::list<Widget*> dialogList_;
+
+    struct PendingDelete {
+        int depth;
+        Widget* widget;
+    };
+    std::list<PendingDelete> pendingDeletes_;
+    std::deque<platform::WindowMessage> messageQueue_;
+
+    // Frame loop state.
+    int updateIntervalMs_ = 10;
+    int refreshRate_ = 100;
+    double speedFactor_ = 1.0;
+    bool waitForVsync_ = false;
+    bool vsyncBroken_ = false;
+    int fastSecondCount_ = 0;
+    long long lastVsyncCheckMs_ = 0;
+    int updatesSinceCheck_ = 0;
+    int loopPhase_ = 0;
+    int burstCount_ = 0;
+    int nestingDepth_ = 0;
+    double fractionalUpdates_ = 0;
+    double timeBacklog_ = 0;
+    long long backlogTimestampMs_ = 0;
+    bool pendingDraw_ = false;
+    bool lastDrawEmpty_ = false;
+    bool drawingNow_ = false;
+    bool forceDraw_ = false;
+    long long lastDrawMs_ = 0;
+    long long nextDrawAllowedMs_ = 0;
+    int singleStepMode_ = 0;
+    long long runStartMs_ = 0;
+    bool deviceLost_ = false;
+    long long lastDeviceRetryMs_ = 0;
+    LoopCounters counters_;
+
+    // Screen-saver pause: the game's own idle time, since Linux has no system-wide idle query.
+    int screenSaverPauseCount_ = 0;
+    bool screenSaverPaused_ = false;
+    int screenSaverIdleSeconds_ = 0; // 0: the pause is off
+    long long lastScreenSaverCheckMs_ = 0;
+    long long lastInputMs_ = 0;
+
+    // Developer mode.
+    bool developerMode_ = false;
+    bool perfTiming_ = false;
+    long long perfStartMs_ = 0;
+    LoopCounters perfStartCounters_;
+
+    // Driver mode: deterministic runs from an input script.
+    std::unique_ptr<DriverScript> driver_;
+    bool driverMode_ = false;
+    bool driverWindow_ = false;
+    int driverTickLimit_ = -1;
+    unsigned driverSeed_ = 1;
+};
+
+} // namespace zintra

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace zintra::platform {
+
+// Shows a plain message box; without a display the text goes to standard error. Returns 1 (OK).
+int ShowMessageBox(const std::string& caption, const std::string& text, bool errorIcon);
+
+bool SetClipboardText(const std::string& text);
+std::string GetClipboardText();
+
+// Keeps mouse events coming while buttons are held outside the window.
+void CaptureMouse(bool on);
+
+// System cursors of the window layer.
+enum class SystemCursor { Arrow, Hand, IBeam, No, SizeAll, SizeNeSw, SizeNs, SizeNwSe, SizeWe, Hidden };
+void ShowSystemCursor(SystemCursor cursor);
+
+// The per-user data folder "$XDG_DATA_HOME/COMPANY/PRODUCT/" (default ~/.local/share/...), or the
+// folder named by GLIMMORA_DATA_HOME when that is set; created when missing. Ends in '/'.
+// Empty when no folder can be made.
+std::string ApplicationDataFolder(const std::string& company, const std::string& product);
+
+// The folder holding the running executable, ending in '/'.
+std::string ExecutableFolder();
+std::string ExecutablePath();
+std::string WorkingFolder();
+bool ChangeWorkingFolder(const std::string& folder);
+
+// SIGTERM and SIGINT only set a flag; the frame loop polls it and shuts down cleanly.
+void InstallTerminationHandlers();
+bool TerminationRequested();
+
+// Starts a program with its arguments, never through a shell. True when it started.
+bool StartProgram(const std::string& program, const std::string& argument);
+
+} // namespace zintra::platform

@@ -1,0 +1,290 @@
+#include "platform/Window.h"
+
+#include "platform/KeyCodes.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+namespace zintra::platform {
+
+namespace {
+
+constexpr long long kTimerIntervalMs = 10;
+
+int ButtonCode(Uint8 button, Uint8 clicks) {
+    int count = clicks >= 2 ? 2 : 1;
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return count;
+        case SDL_BUTTON_RIGHT:
+            return -count;
+        default:
+            return 0;
+    }
+}
+
+// Appends the 8-bit characters of UTF-8 text; characters above FF have no 8-bit form and are dropped.
+void AppendLatin1Chars(const char* utf8, std::vector<WindowMessage>& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        unsigned int code = *p;
+        int extra = 0;
+        if (code >= 0xF0) {
+            code &= 0x07;
+            extra = 3;
+        } else if (code >= 0xE0) {
+            code &= 0x0F;
+            extra = 2;
+        } else if (code >= 0xC0) {
+            code &= 0x1F;
+            extra = 1;
+        }
+        ++p;
+        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p) {
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if (code >= 0x20 && code <= 0xFF) {
+            WindowMessage message;
+            message.kind = MessageKind::Char;
+            message.key = static_cast<int>(code);
+            out.push_back(message);
+        }
+    }
+}
+
+// Keys that type a control character as well as pressing a key.
+int ControlCharacterOf(int virtualKey) {
+    switch (virtualKey) {
+        case vk::kBackspace:
+        case vk::kTab:
+        case vk::kEnter:
+        case vk::kEscape:
+            return virtualKey;
+        default:
+            return 0;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED;
+    int y = SDL_WINDOWPOS_CENTERED;
+    if (options.windowed) {
+        if (options.preferredX >= 0) {
+            x = options.preferredX;
+        }
+        if (options.preferredY >= 0) {
+            y = options.preferredY;
+        }
+    } else {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
+    if (window == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        error = SDL_GetError();
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(0);
+    std::unique_ptr<Window> result(new Window());
+    result->window_ = window;
+    result->context_ = context;
+    return result;
+}
+
+Window::~Window() {
+    if (context_ != nullptr) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_ != nullptr) {
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    }
+}
+
+void Window::PumpEvents(std::vector<WindowMessage>& out, long long nowMs) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        TranslateEvent(&event, out);
+    }
+    if (lastTimerMs_ < 0 || nowMs - lastTimerMs_ >= kTimerIntervalMs) {
+        lastTimerMs_ = nowMs;
+        WindowMessage timer;
+        timer.kind = MessageKind::Timer;
+        out.push_back(timer);
+    }
+}
+
+void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& out) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(rawEvent);
+    WindowMessage message;
+    switch (event.type) {
+        case SDL_QUIT:
+            message.kind = MessageKind::Close;
+            out.push_back(message);
+            return;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    message.kind = MessageKind::Activate;
+                    message.flag = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    message.kind = MessageKind::Size;
+                    message.flag = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
+                    break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    message.kind = MessageKind::Size;
+                    message.code = 1;
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    message.kind = MessageKind::Move;
+                    message.x = event.window.data1;
+                    message.y = event.window.data2;
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    message.kind = MessageKind::Close;
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    message.kind = MessageKind::DisplayChange;
+                    break;
+                default:
+                    return;
+            }
+            out.push_back(message);
+            return;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int key = VirtualKeyFromSdlKey(event.key.keysym.sym);
+            if (key == 0) {
+                return;
+            }
+            bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (event.type == SDL_KEYDOWN && alt && key == vk::kF4) {
+                message.kind = MessageKind::Close; // Alt+F4 closes on every desktop
+                out.push_back(message);
+                return;
+            }
+            message.kind = event.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp;
+            message.key = key;
+            message.flag = alt;
+            out.push_back(message);
+            int control = event.type == SDL_KEYDOWN ? ControlCharacterOf(key) : 0;
+            if (control != 0 && !alt) {
+                WindowMessage character;
+                character.kind = MessageKind::Char;
+                character.key = control;
+                out.push_back(character);
+            }
+            return;
+        }
+        case SDL_TEXTINPUT:
+            AppendLatin1Chars(event.text.text, out);
+            return;
+        case SDL_MOUSEMOTION:
+            message.kind = MessageKind::MouseMove;
+            message.x = event.motion.x;
+            message.y = event.motion.y;
+            out.push_back(message);
+            return;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            message.x = event.button.x;
+            message.y = event.button.y;
+            if (event.type == SDL_MOUSEBUTTONUP) {
+                message.kind = MessageKind::ButtonUp;
+                message.code = ButtonCode(event.button.button, 1);
+            } else if (event.button.button == SDL_BUTTON_MIDDLE && event.button.clicks >= 2) {
+                message.kind = MessageKind::MiddleDoubleClick;
+            } else {
+                message.kind = MessageKind::ButtonDown;
+                message.code = ButtonCode(event.button.button, event.button.clicks);
+            }
+            if (event.button.button > SDL_BUTTON_RIGHT) {
+                return; // extra buttons have no meaning here
+            }
+            out.push_back(message);
+            return;
+        case SDL_MOUSEWHEEL:
+            message.kind = MessageKind::Wheel;
+            message.delta = event.wheel.y * 120;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
+                message.delta = -message.delta;
+            }
+            out.push_back(message);
+            return;
+        default:
+            return;
+    }
+}
+
+void Window::Show() {
+    SDL_ShowWindow(static_cast<SDL_Window*>(window_));
+    SDL_RaiseWindow(static_cast<SDL_Window*>(window_));
+    SDL_StartTextInput();
+}
+
+void Window::Hide() {
+    SDL_HideWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Window::Minimize() {
+    SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str());
+}
+
+bool Window::SetFullscreen(bool on) {
+    Uint32 flags = on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    return SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), flags) == 0;
+}
+
+bool Window::IsMinimized() const {
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void Window::ClientSize(int& width, int& height) const {
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
+void Window::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+}
+
+void Window::ClearAndPresent(float red, float green, float blue) {
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    int width = 0;
+    int height = 0;
+    DrawableSize(width, height);
+    glViewport(0, 0, width, height);
+    glClearColor(red, green, blue, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SwapBuffers();
+}
+
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+} // namespace zintra::platform

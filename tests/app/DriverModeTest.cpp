@@ -1,0 +1,128 @@
+// The game's driver mode, run as a separate process the way tests and bug reports use it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const std::string kGame = GLIMMORA_BINARY_DIR "/glimmora7";
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "glimmora_driver_" + std::to_string(getpid()) + "_" + name;
+}
+
+RunResult RunGame(const std::string& arguments) {
+    RunResult result;
+    std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        result.output += buffer;
+    }
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string WriteScript(const std::string& name, const std::string& text) {
+    std::string path = TempPath(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(DriverMode, RunsTheGivenTicksAndReports) {
+    RunResult run = RunGame("-driver= -ticks=250");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("driver: ticks=250 draws=", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(" exit=0\n"), std::string::npos) << run.output;
+}
+
+TEST(DriverMode, IsDeterministic) {
+    std::string script = WriteScript("same.txt", "40 press left 5 5\n41 release left 5 5\n");
+    RunResult first = RunGame("-driver=" + script + " -ticks=400 -seed=7");
+    RunResult second = RunGame("-driver=" + script + " -ticks=400 -seed=7");
+    EXPECT_EQ(first.output, second.output);
+}
+
+TEST(DriverMode, ClicksEndTheSplashScreensAndTheTreeShowsThem) {
+    std::string before = TempPath("before.jsonl");
+    std::string after = TempPath("after.jsonl");
+    std::string script = WriteScript("splash.txt", "5 tree " + before +
+                                                       "\n"
+                                                       "10 press left 512 384\n"
+                                                       "11 release left 512 384\n"
+                                                       "12 tree " +
+                                                       after + "\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=20");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(before), "{\"level\":0,\"class\":\"SplashScreen\",\"name\":\"logo\",\"x\":0,\"y\":0,"
+                                "\"w\":1024,\"h\":768,\"visible\":true,\"disabled\":false,\"text\":\"\"}\n");
+    EXPECT_NE(ReadFile(after).find("\"name\":\"splash\""), std::string::npos) << ReadFile(after);
+}
+
+TEST(DriverMode, QuitEndsTheRunEarly) {
+    std::string script = WriteScript("quit.txt", "30 quit\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=1000");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.rfind("driver: ticks=30 ", 0), 0u) << run.output;
+}
+
+TEST(DriverMode, ABadScriptIsRefusedWithItsLine) {
+    std::string script = WriteScript("bad.txt", "1 move 1 2\n2 fly away\n");
+    std::string command = "SDL_VIDEODRIVER=offscreen " + kGame + " -driver=" + script + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        output += buffer;
+    }
+    int status = pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_NE(output.find("line 2: unknown command 'fly'"), std::string::npos) << output;
+}
+
+TEST(Termination, SigtermEndsARealTimeRunCleanly) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        freopen("/dev/null", "w", stderr);
+        execl(kGame.c_str(), kGame.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Whether the signal comes early or late in the start-up, the run must end with 0.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+} // namespace
