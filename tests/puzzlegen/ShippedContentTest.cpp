@@ -1,169 +1,156 @@
-// Checks the catalogue that ships in content/: the sets the story and bonus modes need, and
-// every puzzle read back from the generated table the way the game reads it.
+// Checks the catalogue that ships in content/: the generated tables are written out, read back
+// with the game's XML reader, and every puzzle in them is checked.
 #include "Catalogue.h"
+#include "TableReadBack.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 using namespace puzzlegen;
 
 namespace {
 
-// A grid text as the game decodes it: rows split at spaces, the k-th code of a row goes to
-// column k. Solutions are one digit per tile, art two letters ("0?" is no picture).
-std::vector<std::vector<int>> DecodeGrid(const std::string& text, bool art) {
-    std::vector<std::vector<int>> columns;
-    std::istringstream rows(text);
-    std::string row;
-    while (rows >> row) {
-        size_t width = art ? 2 : 1;
-        for (size_t k = 0; k * width < row.size(); ++k) {
-            if (columns.size() <= k) {
-                columns.resize(k + 1);
-            }
-            int value = 0;
-            if (!art) {
-                value = row[k] - '0';
-            } else if (row[2 * k] == '0') {
-                value = -1;
-            } else {
-                value = (row[2 * k] - 'A') * 26 + (row[2 * k + 1] - 'A');
-            }
-            columns[k].push_back(value);
-        }
-    }
-    return columns;
-}
-
-std::string Between(const std::string& text, size_t& at, const std::string& open, const std::string& close) {
-    size_t begin = text.find(open, at);
-    if (begin == std::string::npos) {
-        return "";
-    }
-    begin += open.size();
-    size_t end = text.find(close, begin);
-    at = end;
-    return text.substr(begin, end - begin);
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream out;
-    out << file.rdbuf();
-    return out.str();
-}
+// Built once for all tests of the suite: generation is the slow part.
+struct Shipped {
+    std::vector<std::string> problems;
+    std::optional<Catalogue> catalogue;
+    bool written = false;
+    PuzzleTableReader puzzles;
+    SetTableReader sets;
+    RuleTableReader rules;
+    TextTableReader texts;
+    TextTableReader constants;
+    bool loaded[5] = {};
+};
 
 class ShippedContent : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        catalogue_ = new std::optional<Catalogue>(BuildCatalogue(GLIMMORA_SOURCE_DIR "/content", *problems_));
+        shipped_ = new Shipped;
+        shipped_->catalogue = BuildCatalogue(GLIMMORA_SOURCE_DIR "/content", shipped_->problems);
+        if (!shipped_->catalogue) {
+            return;
+        }
+        const std::string out = GLIMMORA_BINARY_DIR "/puzzlegen_test/shipped";
+        std::filesystem::remove_all(out);
+        shipped_->written = WriteCatalogueFiles(
+            *shipped_->catalogue, out, "<localization>\n  <paused>Game Paused</paused>\n</localization>\n");
+        shipped_->loaded[0] = shipped_->puzzles.LoadXml(out + "/properties/puzzles_glimmora7.xml");
+        shipped_->loaded[1] = shipped_->sets.LoadXml(out + "/properties/sets7.xml");
+        shipped_->loaded[2] = shipped_->texts.LoadXml(out + "/properties/localization.xml");
+        shipped_->loaded[3] = shipped_->constants.LoadXml(out + "/properties/catalogue_constants.xml");
+        shipped_->loaded[4] = shipped_->rules.LoadXml(GLIMMORA_SOURCE_DIR "/content/properties/game.xml");
     }
     static void TearDownTestSuite() {
-        delete catalogue_;
-        catalogue_ = nullptr;
+        delete shipped_;
+        shipped_ = nullptr;
     }
-    static std::vector<std::string>* problems_;
-    static std::optional<Catalogue>* catalogue_;
+    void SetUp() override {
+        ASSERT_TRUE(shipped_->catalogue) << shipped_->problems.front();
+        ASSERT_TRUE(shipped_->written);
+        for (bool loaded : shipped_->loaded) {
+            ASSERT_TRUE(loaded);
+        }
+    }
+    static Shipped* shipped_;
 };
 
-std::vector<std::string>* ShippedContent::problems_ = new std::vector<std::string>();
-std::optional<Catalogue>* ShippedContent::catalogue_ = nullptr;
+Shipped* ShippedContent::shipped_ = nullptr;
 
 } // namespace
 
 TEST_F(ShippedContent, EveryPuzzleIsAccepted) {
-    ASSERT_TRUE(*catalogue_);
-    for (const std::string& problem : *problems_) {
+    for (const std::string& problem : shipped_->problems) {
         ADD_FAILURE() << problem;
     }
 }
 
 TEST_F(ShippedContent, HasTheStoryAndBonusSets) {
-    ASSERT_TRUE(*catalogue_);
-    const Catalogue& catalogue = **catalogue_;
-    ASSERT_EQ(catalogue.modes[0].size(), 13u) << "the introduction and 12 countries";
-    ASSERT_EQ(catalogue.modes[1].size(), 4u);
+    ASSERT_EQ(shipped_->puzzles.games.size(), 1u);
+    const auto& modes = shipped_->puzzles.games.at("glimmora7");
+    ASSERT_EQ(modes[0].size(), 13u) << "the introduction and 12 countries";
+    ASSERT_EQ(modes[1].size(), 4u);
+    ASSERT_EQ(shipped_->sets.modes[0].size(), 13u);
+    ASSERT_EQ(shipped_->sets.modes[1].size(), 4u);
 
-    std::vector<int> introSizes;
-    for (const GeneratedPuzzle& puzzle : catalogue.modes[0][0].puzzles) {
-        introSizes.push_back(puzzle.picture.size);
+    std::vector<size_t> introSizes;
+    for (const ReadPuzzle& puzzle : modes[0][0]) {
+        introSizes.push_back(puzzle.solution.size());
     }
-    EXPECT_EQ(introSizes, (std::vector<int>{5, 5, 5, 5, 10, 10}));
+    EXPECT_EQ(introSizes, (std::vector<size_t>{5, 5, 5, 5, 10, 10}));
 
     double previousSize = 0;
-    for (size_t set = 1; set < catalogue.modes[0].size(); ++set) {
-        const GeneratedSet& generated = catalogue.modes[0][set];
-        EXPECT_EQ(generated.puzzles.size(), 8u) << generated.source->key;
-        EXPECT_NE(generated.source->fields.count("at"), 0u)
-            << generated.source->key << " needs a map position";
-        double size = 0;
-        for (const GeneratedPuzzle& puzzle : generated.puzzles) {
-            size += puzzle.picture.size;
+    for (size_t set = 0; set < modes[0].size(); ++set) {
+        const ReadSet& entry = shipped_->sets.modes[0][set];
+        EXPECT_TRUE(entry.x > 0 && entry.x < 1024 && entry.y > 0 && entry.y < 768)
+            << entry.name << " on the map";
+        if (set == 0) {
+            continue;
         }
-        size /= generated.puzzles.size();
-        EXPECT_GE(size, previousSize) << generated.source->key << ": sizes grow along the story";
+        EXPECT_EQ(modes[0][set].size(), 8u) << entry.name;
+        double size = 0;
+        for (const ReadPuzzle& puzzle : modes[0][set]) {
+            size += puzzle.solution.size();
+        }
+        size /= modes[0][set].size();
+        EXPECT_GE(size, previousSize) << entry.name << ": sizes grow along the story";
         previousSize = size;
     }
-    EXPECT_EQ(catalogue.modes[0][1].puzzles.front().picture.size, 10);
-    EXPECT_EQ(catalogue.modes[0].back().puzzles.front().picture.size, 20);
+    EXPECT_EQ(modes[0][1].front().solution.size(), 10u);
+    EXPECT_EQ(modes[0].back().front().solution.size(), 20u);
 
-    const char* unlocks[] = {"3", "6", "9", "12"};
     for (size_t set = 0; set < 4; ++set) {
-        const GeneratedSet& generated = catalogue.modes[1][set];
-        EXPECT_EQ(generated.puzzles.size(), 8u) << generated.source->key;
-        EXPECT_EQ(generated.source->fields.at("unlock"), unlocks[set]);
-        int large = 0;
-        for (const GeneratedPuzzle& puzzle : generated.puzzles) {
-            large += puzzle.picture.size >= 15 ? 1 : 0;
+        const ReadSet& entry = shipped_->sets.modes[1][set];
+        EXPECT_EQ(modes[1][set].size(), 8u) << entry.name;
+        EXPECT_EQ(entry.unlock, 3 * static_cast<int>(set + 1)) << entry.name;
+        EXPECT_EQ(entry.x, 0) << "bonus sets are not on the map";
+        for (const ReadPuzzle& puzzle : modes[1][set]) {
+            EXPECT_GE(puzzle.solution.size(), 15u) << puzzle.name;
         }
-        EXPECT_EQ(large, 8) << "bonus puzzles are 15 x 15 and 20 x 20";
     }
+    EXPECT_EQ(shipped_->constants.constants.at("sets_before_extra_puzzles"), "3");
 }
 
-TEST_F(ShippedContent, TablesReadBackAsUniqueLineSolvablePuzzles) {
-    ASSERT_TRUE(*catalogue_);
-    const Catalogue& catalogue = **catalogue_;
-    const std::string table = PuzzleTableXml(catalogue);
-    const std::string texts = LocalizationEntries(catalogue);
-    const std::string rules = ReadText(GLIMMORA_SOURCE_DIR "/content/properties/game.xml");
-    // How many clue numbers the margins in game.xml hold (see the note in that file).
-    const std::map<int, size_t> clueRoom{{5, 3}, {10, 5}, {15, 8}, {20, 8}};
+TEST_F(ShippedContent, EveryPuzzleIsSquareNamedAndUniquelyLineSolvable) {
+    const Catalogue& catalogue = *shipped_->catalogue;
+    EXPECT_EQ(shipped_->constants.constants.at("shades"), std::to_string(catalogue.palette.Shades()));
+    EXPECT_EQ(shipped_->texts.texts.at("paused"), "Game Paused") << "the base file's own texts stay";
+    EXPECT_EQ(shipped_->puzzles.orphanTexts, 0);
     std::set<std::string> names;
-    size_t at = 0;
+    const auto& modes = shipped_->puzzles.games.at("glimmora7");
     for (int mode = 0; mode < 2; ++mode) {
-        for (const GeneratedSet& set : catalogue.modes[mode]) {
-            EXPECT_NE(texts.find("<id tag=\"" + set.source->key + "\" value=\""), std::string::npos);
-            for (const GeneratedPuzzle& puzzle : set.puzzles) {
-                const std::string& key = puzzle.source->key;
+        for (size_t set = 0; set < modes[mode].size(); ++set) {
+            const std::string& setName = shipped_->sets.modes[mode][set].name;
+            EXPECT_FALSE(shipped_->texts.texts[setName].empty()) << setName << " has no display name";
+            const std::vector<std::string>& infos = shipped_->texts.infos[setName];
+            ASSERT_EQ(infos.size(), modes[mode][set].size()) << setName << ": one info text per puzzle";
+            for (size_t index = 0; index < modes[mode][set].size(); ++index) {
+                const ReadPuzzle& puzzle = modes[mode][set][index];
+                const std::string& key = puzzle.name;
                 EXPECT_TRUE(names.insert(key).second) << key << " twice";
-                EXPECT_NE(texts.find("<id tag=\"" + key + "\" value=\""), std::string::npos) << key;
-                EXPECT_NE(texts.find("<puzzle>" + puzzle.source->info + "</puzzle>"), std::string::npos)
-                    << key;
+                EXPECT_FALSE(shipped_->texts.texts[key].empty()) << key << " has no display name";
+                EXPECT_GT(infos[index].size(), 20u) << key << " needs an info text";
+                EXPECT_GT(puzzle.difficulty, 0) << key;
+                EXPECT_GT(puzzle.steps, 0) << key;
 
-                // The next puzzle of the table is this one.
-                std::string name = Between(table, at, "<puzzle name=\"", "\"");
-                ASSERT_EQ(name, key);
-                std::vector<std::vector<int>> solution =
-                    DecodeGrid(Between(table, at, "<grid>", "</grid>"), false);
-                std::vector<std::vector<int>> art = DecodeGrid(Between(table, at, "<art>", "</art>"), true);
-                const int size = static_cast<int>(solution.size());
-                ASSERT_EQ(size, puzzle.picture.size) << key;
-                ASSERT_EQ(art.size(), solution.size()) << key;
-                EXPECT_NE(rules.find("<grid size=\"" + std::to_string(size) + "\""), std::string::npos)
-                    << key << ": no rule for size " << size;
-                ASSERT_TRUE(clueRoom.count(size)) << key;
-
+                const int size = static_cast<int>(puzzle.solution.size());
+                ASSERT_TRUE(shipped_->rules.rules.count(size)) << key << ": no rule for size " << size;
+                const ReadRule& rule = shipped_->rules.rules.at(size);
+                // The clue margins hold as many numbers as game.xml promises for the size.
+                const int clueCell = size == 5 ? 24 : size == 10 ? 22 : size == 15 ? 19 : 18;
+                const size_t clueRoom = static_cast<size_t>(std::min(rule.offsetX, rule.offsetY) / clueCell);
+                ASSERT_EQ(puzzle.art.size(), puzzle.solution.size()) << key;
                 Mask mask(size * size);
                 int filled = 0;
                 for (int x = 0; x < size; ++x) {
-                    ASSERT_EQ(solution[x].size(), static_cast<size_t>(size)) << key << " is not square";
-                    ASSERT_EQ(art[x].size(), static_cast<size_t>(size)) << key;
+                    ASSERT_EQ(puzzle.solution[x].size(), static_cast<size_t>(size))
+                        << key << " is not square";
+                    ASSERT_EQ(puzzle.art[x].size(), static_cast<size_t>(size)) << key;
                     for (int y = 0; y < size; ++y) {
-                        const int value = solution[x][y], code = art[x][y];
+                        const int value = puzzle.solution[x][y], code = puzzle.art[x][y];
                         ASSERT_TRUE(value == 0 || value == 1) << key;
                         ASSERT_TRUE(code >= -1 && code < catalogue.palette.CodeCount())
                             << key << ": code " << code;
@@ -174,7 +161,10 @@ TEST_F(ShippedContent, TablesReadBackAsUniqueLineSolvablePuzzles) {
                 }
                 EXPECT_GT(filled, size * size / 6) << key << " is almost empty";
                 GridSolver solver = GridSolver::FromMask(size, size, mask);
-                EXPECT_EQ(solver.SolveByLines().outcome, LineSolveResult::Outcome::Solved) << key;
+                LineSolveResult lines = solver.SolveByLines();
+                EXPECT_EQ(lines.outcome, LineSolveResult::Outcome::Solved) << key;
+                EXPECT_EQ(lines.difficulty, puzzle.difficulty) << key;
+                EXPECT_EQ(lines.steps, puzzle.steps) << key;
                 EXPECT_EQ(solver.CountSolutions(), 1) << key;
                 for (int y = 0; y < size; ++y) {
                     std::vector<bool> row(size), column(size);
@@ -182,8 +172,8 @@ TEST_F(ShippedContent, TablesReadBackAsUniqueLineSolvablePuzzles) {
                         row[x] = mask[y * size + x];
                         column[x] = mask[x * size + y];
                     }
-                    EXPECT_LE(ClueOfLine(row).size(), clueRoom.at(size)) << key << " row " << y;
-                    EXPECT_LE(ClueOfLine(column).size(), clueRoom.at(size)) << key << " column " << y;
+                    EXPECT_LE(ClueOfLine(row).size(), clueRoom) << key << " row " << y;
+                    EXPECT_LE(ClueOfLine(column).size(), clueRoom) << key << " column " << y;
                 }
             }
         }
@@ -191,16 +181,35 @@ TEST_F(ShippedContent, TablesReadBackAsUniqueLineSolvablePuzzles) {
 }
 
 TEST_F(ShippedContent, DifficultyRisesFromSetToSet) {
-    ASSERT_TRUE(*catalogue_);
-    const Catalogue& catalogue = **catalogue_;
     double previous = 0;
-    for (const GeneratedSet& set : catalogue.modes[0]) {
+    const auto& story = shipped_->puzzles.games.at("glimmora7")[0];
+    for (size_t set = 0; set < story.size(); ++set) {
         double total = 0;
-        for (const GeneratedPuzzle& puzzle : set.puzzles) {
-            total += puzzle.choice.solve.difficulty;
+        for (const ReadPuzzle& puzzle : story[set]) {
+            total += puzzle.difficulty;
         }
-        const double average = total / set.puzzles.size();
-        EXPECT_GE(average, previous) << set.source->key;
+        const double average = total / story[set].size();
+        EXPECT_GE(average, previous) << shipped_->sets.modes[0][set].name;
         previous = average;
+    }
+}
+
+TEST_F(ShippedContent, RulesEaseSmallGridsAndFitTheScreen) {
+    const auto& rules = shipped_->rules.rules;
+    ASSERT_EQ(rules.size(), 4u);
+    int previousMistakes = 1000;
+    for (const auto& [size, rule] : rules) {
+        EXPECT_GT(rule.hints, 0) << size;
+        EXPECT_GT(rule.hintReward, 0) << size;
+        EXPECT_LE(rule.mistakes, previousMistakes) << size << ": larger grids forgive less";
+        previousMistakes = rule.mistakes;
+    }
+    EXPECT_GT(rules.at(5).mistakes, rules.at(20).mistakes);
+    // With the tile sizes game.xml's note gives, board and margins fit the 768 px height and
+    // leave 320 px of the 1024 px width for the meters.
+    const std::map<int, int> tileSize{{5, 80}, {10, 48}, {15, 36}, {20, 28}};
+    for (const auto& [size, tile] : tileSize) {
+        EXPECT_LE(rules.at(size).offsetY + size * tile, 768) << size;
+        EXPECT_LE(rules.at(size).offsetX + size * tile, 1024 - 320) << size;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -65,6 +66,12 @@ std::string Escape(const std::string& text) {
         }
     }
     return out;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    return static_cast<bool>(file);
 }
 
 bool ValidKey(const std::string& key) {
@@ -357,6 +364,19 @@ std::string CatalogueConstantsXml(const Catalogue& catalogue) {
         }
     }
     return out + "</constants>\n";
+}
+
+bool WriteCatalogueFiles(const Catalogue& catalogue, const std::string& out,
+                         const std::string& localizationBase) {
+    std::error_code ignored;
+    std::filesystem::create_directories(out + "/properties", ignored);
+    std::filesystem::create_directories(out + "/images", ignored);
+    return WriteText(out + "/properties/puzzles_glimmora7.xml", PuzzleTableXml(catalogue)) &&
+           WriteText(out + "/properties/sets7.xml", SetTableXml(catalogue)) &&
+           WriteText(out + "/properties/catalogue_constants.xml", CatalogueConstantsXml(catalogue)) &&
+           WriteText(out + "/properties/localization.xml",
+                     MergeLocalization(localizationBase, LocalizationEntries(catalogue))) &&
+           WritePng(out + "/images/ArtTiles.png", ArtTilesImage(catalogue.palette));
 }
 
 RgbaImage ArtTilesImage(const Palette& palette) {

@@ -76,6 +76,11 @@ std::string MergeLocalization(const std::string& base, const std::string& entrie
 // the story sets to complete before the first bonus set opens (that set's "unlock").
 std::string CatalogueConstantsXml(const Catalogue& catalogue);
 
+// Writes the tables into OUT/properties (puzzles_glimmora7.xml, sets7.xml, localization.xml with
+// the texts merged into `localizationBase`, catalogue_constants.xml) and OUT/images/ArtTiles.png.
+bool WriteCatalogueFiles(const Catalogue& catalogue, const std::string& out,
+                         const std::string& localizationBase);
+
 // The "ArtTiles" image: one 32 x 32 cell per palette colour, 8 cells a row.
 constexpr int kArtTileCell = 32;
 constexpr int kArtTileColumns = 8;

@@ -24,12 +24,6 @@ using namespace puzzlegen;
 
 namespace {
 
-bool WriteText(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    return static_cast<bool>(file);
-}
-
 std::map<std::string, std::string> Options(int argc, char** argv, int first) {
     std::map<std::string, std::string> options;
     for (int i = first; i < argc; ++i) {
@@ -61,9 +55,6 @@ int Build(const std::map<std::string, std::string>& options) {
         }
         return 1;
     }
-    std::error_code ignored;
-    std::filesystem::create_directories(out + "/properties", ignored);
-    std::filesystem::create_directories(out + "/images", ignored);
     std::string base;
     if (options.count("localization-base")) {
         std::ifstream file(options.at("localization-base"), std::ios::binary);
@@ -75,17 +66,11 @@ int Build(const std::map<std::string, std::string>& options) {
         text << file.rdbuf();
         base = text.str();
     }
-    bool written =
-        WriteText(out + "/properties/puzzles_glimmora7.xml", PuzzleTableXml(*catalogue)) &&
-        WriteText(out + "/properties/sets7.xml", SetTableXml(*catalogue)) &&
-        WriteText(out + "/properties/catalogue_constants.xml", CatalogueConstantsXml(*catalogue)) &&
-        WriteText(out + "/properties/localization.xml",
-                  MergeLocalization(base, LocalizationEntries(*catalogue))) &&
-        WritePng(out + "/images/ArtTiles.png", ArtTilesImage(catalogue->palette));
-    if (!written) {
+    if (!WriteCatalogueFiles(*catalogue, out, base)) {
         std::fprintf(stderr, "puzzlegen: cannot write into %s\n", out.c_str());
         return 1;
     }
+    std::error_code ignored;
     if (options.count("sheets")) {
         const std::string sheets = options.at("sheets");
         std::filesystem::create_directories(sheets, ignored);
@@ -183,7 +168,7 @@ int Render(const std::map<std::string, std::string>& options) {
         }
         Picture picture = RenderPicture(*glyph, size, *palette);
         picture.source = "Noto Color Emoji U+" + codePoint;
-        WriteText(path, FormatPicture(picture, *palette));
+        std::ofstream(path, std::ios::binary) << FormatPicture(picture, *palette);
     }
     return failures == 0 ? 0 : 1;
 }
