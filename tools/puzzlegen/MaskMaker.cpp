@@ -88,20 +88,52 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
     // Aim at 60 % of all tiles, but fill at least 55 % and at most 85 % of the picture itself.
     const int target = std::clamp(static_cast<int>(std::lround(0.60 * tiles)), insideCount * 55 / 100,
                                   std::max(insideCount * 55 / 100, insideCount * 85 / 100));
+    // Within one score, tiles near an edge (the outline or another colour) come first, so a
+    // large patch of one colour can be cut into a rim that is filled and a core left open.
+    std::vector<int> depth(tiles, -1);
+    std::vector<int> queue;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (!inside(x, y)) {
+                continue;
+            }
+            const int colour = picture.At(x, y) / palette.Shades();
+            bool edge = false;
+            for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+                edge = edge || !inside(nx, ny) || picture.At(nx, ny) / palette.Shades() != colour;
+            }
+            if (edge) {
+                depth[y * size + x] = 0;
+                queue.push_back(y * size + x);
+            }
+        }
+    }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int x = queue[head] % size, y = queue[head] / size;
+        for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+            if (inside(nx, ny) && depth[ny * size + nx] < 0) {
+                depth[ny * size + nx] = depth[queue[head]] + 1;
+                queue.push_back(ny * size + nx);
+            }
+        }
+    }
     std::vector<int> order;
     for (int i = 0; i < tiles; ++i) {
         if (score[i] >= 0) {
             order.push_back(i);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return score[a] > score[b]; });
-    // Cut between two score levels, never inside one, so a patch of one colour is filled or left
-    // open as a whole; take the cut whose count comes closest to the target without filling
-    // nearly all of the picture (that would be its silhouette again).
+    auto sameLevel = [&](int a, int b) { return score[a] == score[b] && depth[a] == depth[b]; };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return score[a] != score[b] ? score[a] > score[b] : depth[a] < depth[b];
+    });
+    // Cut between two levels (score and depth), never inside one, so a ring of one colour is
+    // filled or left open as a whole; take the cut whose count comes closest to the target
+    // without filling nearly all of the picture (that would be its silhouette again).
     const int most = std::max(1, insideCount * 92 / 100);
     int cut = 0, smallest = 0, bestGap = tiles + 1;
     for (int k = 1; k <= static_cast<int>(order.size()); ++k) {
-        if (k < static_cast<int>(order.size()) && score[order[k]] == score[order[k - 1]]) {
+        if (k < static_cast<int>(order.size()) && sameLevel(order[k], order[k - 1])) {
             continue;
         }
         smallest = smallest == 0 ? k : smallest;
