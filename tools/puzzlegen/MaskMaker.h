@@ -19,10 +19,11 @@ struct MaskChoice {
 
 // Chooses which tiles of a picture are filled. An author's mask is taken as written and only
 // checked. Otherwise the picture's outline is filled, then the darkest tiles and the darker side
-// of every edge between two colours, until a share of the tiles that keeps light areas and inner
-// shapes open; then, while line reasoning gets stuck, one undecided tile near the brightness
-// threshold changes at a time. Refuses a puzzle that is still not line-solvable (hence not
-// unique) or has no filled tile.
+// of every edge between two colours, nearer edges first, up to a share of the tiles that keeps
+// light areas, inner shapes and the cores of large patches open; then, while line reasoning gets
+// stuck, one undecided tile at a time is changed (hill climbing on the undecided count).
+// Refuses a puzzle that is still not line-solvable (hence not proven unique) or has no filled
+// tile. Deterministic: the same picture always gives the same mask.
 MaskChoice ChooseMask(const Picture& picture, const Palette& palette);
 
 } // namespace puzzlegen
