@@ -91,7 +91,6 @@ int Build(const std::map<std::string, std::string>& options) {
                 for (bool tile : puzzle.choice.mask) {
                     filled += tile ? 1 : 0;
                 }
-                GridSolver solver = GridSolver::FromMask(size, size, puzzle.choice.mask);
                 for (int y = 0; y < size; ++y) {
                     std::vector<bool> row(size), column(size);
                     for (int x = 0; x < size; ++x) {
