@@ -5,9 +5,28 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+// Present only in builds with the leak checker.
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace zintra::platform {
 
 namespace {
+
+// The GL driver keeps a few blocks for the whole process when it starts; they are not leaks.
+class LeakCheckPause {
+public:
+    LeakCheckPause() {
+        if (__lsan_disable != nullptr) {
+            __lsan_disable();
+        }
+    }
+    ~LeakCheckPause() {
+        if (__lsan_enable != nullptr) {
+            __lsan_enable();
+        }
+    }
+};
 
 constexpr long long kTimerIntervalMs = 10;
 
@@ -68,6 +87,7 @@ int ControlCharacterOf(int virtualKey) {
 } // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
+    LeakCheckPause pause;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
