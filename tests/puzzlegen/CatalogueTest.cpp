@@ -160,8 +160,7 @@ TEST(Catalogue, ReportsMissingAndRefusedPuzzles) {
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_NE(problems[0].find("s/p_gone: no picture file pictures/missing.txt"), std::string::npos)
         << problems[0];
-    EXPECT_NE(problems[1].find("s/p_x: refused: not solvable line by line"), std::string::npos)
-        << problems[1];
+    EXPECT_NE(problems[1].find("s/p_x: refused: not unique"), std::string::npos) << problems[1];
     EXPECT_NE(problems[2].find("used twice"), std::string::npos) << problems[2];
 
     std::vector<std::string> none;

@@ -152,8 +152,23 @@ TEST(MaskMaker, AuthorMaskIsCheckedNotChanged) {
     picture.mask = Mask{true, false, false, true}; // the two diagonals give the same clues
     MaskChoice choice = ChooseMask(picture, palette);
     EXPECT_FALSE(choice.ok);
-    EXPECT_NE(choice.reason.find("not solvable line by line"), std::string::npos) << choice.reason;
+    EXPECT_EQ(
+        choice.reason.rfind("not unique: its clues fit at least two pictures; not solvable line by line", 0),
+        0u)
+        << choice.reason;
     EXPECT_EQ(choice.mask, *picture.mask);
+
+    // One solution, but only guessing finds it.
+    picture.size = 5;
+    picture.codes.assign(25, 0);
+    picture.mask = Mask{};
+    for (char c : std::string("###....###...##...#####..")) {
+        picture.mask->push_back(c == '#');
+    }
+    choice = ChooseMask(picture, palette);
+    EXPECT_FALSE(choice.ok);
+    EXPECT_EQ(choice.reason.rfind("unique, but not solvable line by line (line reasoning stops with", 0), 0u)
+        << choice.reason;
 
     picture.mask = Mask{false, false, false, false};
     choice = ChooseMask(picture, palette);

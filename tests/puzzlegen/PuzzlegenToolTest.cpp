@@ -76,8 +76,7 @@ TEST(PuzzlegenTool, RefusedPuzzlesFailTheBuildByName) {
     ToolRun run =
         Puzzlegen("build --content " + content.string() + " --out " + (kRoot / "bad/data").string());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.output.find("puzzlegen: s_one/p_cross: refused: not solvable line by line"),
-              std::string::npos)
+    EXPECT_NE(run.output.find("puzzlegen: s_one/p_cross: refused: not unique"), std::string::npos)
         << run.output;
 
     run = Puzzlegen("build --content " + (kRoot / "nowhere").string() + " --out " +

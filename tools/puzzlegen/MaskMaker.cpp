@@ -26,9 +26,26 @@ MaskChoice Check(Mask mask, int size) {
     if (std::count(choice.mask.begin(), choice.mask.end(), true) == 0) {
         choice.reason = "no tile is filled";
     } else if (choice.solve.outcome != LineSolveResult::Outcome::Solved) {
-        choice.reason = "not solvable line by line (" + Describe(choice.solve) + "), so not proven unique";
+        choice.reason = "not solvable line by line (" + Describe(choice.solve) + ")";
     } else {
         choice.ok = true;
+    }
+    return choice;
+}
+
+// A refused puzzle's reason also says whether its clues fit several solutions, one solution
+// that only guessing finds, or whether the search gave up.
+MaskChoice Explained(MaskChoice choice, int size) {
+    if (choice.ok || choice.solve.outcome != LineSolveResult::Outcome::Stuck) {
+        return choice;
+    }
+    const int solutions = GridSolver::FromMask(size, size, choice.mask).CountSolutions(2, 20000);
+    if (solutions >= 2) {
+        choice.reason = "not unique: its clues fit at least two pictures; " + choice.reason;
+    } else if (solutions == 1) {
+        choice.reason = "unique, but " + choice.reason;
+    } else {
+        choice.reason += ", and uniqueness is unknown";
     }
     return choice;
 }
@@ -39,7 +56,7 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
     const int size = picture.size;
     const int tiles = size * size;
     if (picture.mask) {
-        return Check(*picture.mask, size);
+        return Explained(Check(*picture.mask, size), size);
     }
     auto inside = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < size && y < size && picture.At(x, y) >= 0;
@@ -204,7 +221,7 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
     if (!current.ok && repairs > 0) {
         current.reason += " after " + std::to_string(repairs) + " repairs";
     }
-    return current;
+    return Explained(std::move(current), size);
 }
 
 } // namespace puzzlegen
