@@ -90,6 +90,10 @@ bool ZintraAppBase::HandleQueuedMessage() {
                 SwitchScreenMode(false, false); // the maximize button means full screen
                 break;
             }
+            if (message.code == 2) {
+                UpdatePresentationArea(); // the window's size changed
+                break;
+            }
             if (message.flag != minimized_) {
                 minimized_ = message.flag;
                 if (muteOnFocusLoss_) {
@@ -257,6 +261,7 @@ void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
             windowed_ = true;
         }
         windowedNow_ = windowed_;
+        UpdatePresentationArea();
     }
     widgetManager_->InvalidateAll();
     backlogTimestampMs_ = clock_->NowMs();

@@ -1,6 +1,10 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/DriverScript.h"
+#include "gfx/DeviceInfo.h"
+#include "gfx/Graphics.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
 #include "pak/PakInterface.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -55,6 +59,7 @@ ZintraAppBase::~ZintraAppBase() {
     dialogMap_.clear();
     widgetManager_.reset();
     ProcessPendingDeletes();
+    device_.reset();
     pak_.reset();
     window_.reset();
     while (loaderStarted_ && !loaderFinished_) {
@@ -150,14 +155,83 @@ bool ZintraAppBase::MakeWindow() {
     options.preferredX = preferredX_;
     options.preferredY = preferredY_;
     std::string error;
+    if (device_ != nullptr) {
+        device_->ReleaseDeviceResources();
+    }
+    window_.reset();
     window_ = platform::Window::Create(options, error);
     if (window_ == nullptr) {
         FatalError("Failed to initialize OpenGL: " + error);
+        exitCode_ = 1;
         return false;
     }
     windowedNow_ = options.windowed;
+    if (device_ == nullptr) {
+        device_ = std::make_unique<RenderDevice>();
+    }
+    DeviceConfig config;
+    config.window = window_->SdlWindow();
+    config.glContext = window_->GlContext();
+    config.logicalWidth = width_;
+    config.logicalHeight = height_;
+    config.windowed = windowedNow_;
+    int result = device_->Init(config);
+    if (result != kResultOk) {
+        FatalError(std::string("Failed to initialize OpenGL: ") + ResultName(result) + " " +
+                   device_->LastFailure());
+        exitCode_ = 1;
+        return false;
+    }
+    widgetManager_->SetFrameBegin([](Image*) { return Graphics(); });
+    UpdatePresentationArea();
     widgetManager_->InvalidateAll();
     return true;
+}
+
+void ZintraAppBase::UpdatePresentationArea() {
+    if (device_ == nullptr) {
+        return;
+    }
+    device_->WindowResized();
+    const IRect& present = device_->Presentation().present;
+    widgetManager_->SetArea({present.x, present.y, present.width, present.height}, {0, 0, width_, height_});
+    widgetManager_->InvalidateAll();
+}
+
+bool ZintraAppBase::RestartDevice() {
+    if (device_ == nullptr || window_ == nullptr) {
+        return false;
+    }
+    device_->ReleaseDeviceResources();
+    DeviceConfig config;
+    config.window = window_->SdlWindow();
+    config.glContext = window_->GlContext();
+    config.logicalWidth = width_;
+    config.logicalHeight = height_;
+    config.windowed = windowedNow_;
+    if (device_->Init(config) != kResultOk) {
+        return false;
+    }
+    UpdatePresentationArea();
+    return true;
+}
+
+bool ZintraAppBase::SaveScreenshot(const std::string& path) {
+    return device_ != nullptr && device_->SaveScreenshot(path);
+}
+
+void ZintraAppBase::UpdateDeviceCursor() {
+    if (device_ == nullptr || !device_->IsSoftwareCursor()) {
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    platform::MousePosition(x, y);
+    if (x != cursorThreadX_ || y != cursorThreadY_) {
+        cursorThreadX_ = x;
+        cursorThreadY_ = y;
+        device_->SetCursorPosition(x, y);
+    }
 }
 
 void ZintraAppBase::Run() {
@@ -212,7 +286,11 @@ void ZintraAppBase::StartLoaderThread() {
         loaderFinished_ = true;
     });
     if (driverMode_) {
-        // A deterministic run must not depend on how fast the loader is.
+        // A deterministic run must not depend on how fast the loader is. The loader may need the
+        // device, so the main thread gives the context back while it waits.
+        if (device_ != nullptr) {
+            device_->ReleaseContext();
+        }
         loaderThread_.join();
     }
 }
@@ -235,6 +313,9 @@ double ZintraAppBase::LoadingProgress() const {
 void ZintraAppBase::FinishRun() {
     ProcessPendingDeletes();
     running_ = false;
+    if (device_ != nullptr) {
+        device_->ReleaseContext();
+    }
     while (loaderStarted_ && !loaderFinished_) {
         clock_->SleepMs(20);
     }
@@ -269,6 +350,9 @@ void ZintraAppBase::Shutdown() {
     shutdown_ = true;
     leaveNestedLoop_ = true;
     BeforeShutdown();
+    if (device_ != nullptr) {
+        device_->ReleaseContext(); // the cursor thread may be waiting for the device
+    }
     while (cursorThreadRunning_) {
         clock_->SleepMs(10);
     }

@@ -19,6 +19,7 @@ namespace zintra {
 
 class DriverScript;
 class PakInterface;
+class RenderDevice;
 class Widget;
 class WidgetManager;
 namespace platform {
@@ -82,6 +83,9 @@ public:
     std::mt19937& Random() { return random_; }
     const std::string& ApplicationDataFolder() const { return appDataFolder_; }
     const std::string& ProgramFolder() const { return programFolder_; }
+    RenderDevice* Device() { return device_.get(); }
+    // The process exit code: 0, or 1 after a failure that ended the run (a device that cannot start).
+    int ExitCode() const { return exitCode_; }
 
     // The frame loop.
     void MainLoop();
@@ -162,9 +166,9 @@ protected:
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted) {}
     // Polled by the cursor thread every 10 ms to move the device's cursor.
-    virtual void UpdateDeviceCursor() {}
+    virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
-    virtual bool SaveScreenshot(const std::string& path) { return false; }
+    virtual bool SaveScreenshot(const std::string& path);
     // Something the program's tick drives besides the widget tree (music).
     virtual void TickAudio() {}
     // One step of the loader's progress; the loading screen refreshes.
@@ -174,6 +178,8 @@ protected:
     void StartCursorThread();
     void FinishRun();
     void UpdateFocus();
+    // Fits the game into the window: the mouse area follows the presentation rectangle.
+    void UpdatePresentationArea();
     void HandleMouseMessage(const platform::WindowMessage& message);
     void HandleKeyDown(const platform::WindowMessage& message);
     void RefreshTimeBacklog();
@@ -182,7 +188,7 @@ protected:
     std::string LaunchPath(const std::string& path) const;
     void CheckScreenSaver(long long now);
     // Releases and starts the render device again after it was lost; true when it runs again.
-    virtual bool RestartDevice() { return false; }
+    virtual bool RestartDevice();
 
     // Identity and folders.
     std::string companyName_;
@@ -228,6 +234,8 @@ protected:
     std::thread loaderThread_;
     std::thread cursorThread_;
     std::atomic<bool> cursorThreadRunning_{false};
+    int cursorThreadX_ = -1; // where the cursor thread last put the device's cursor
+    int cursorThreadY_ = -1;
 
     // End of run.
     std::atomic<bool> shutdown_{false};
@@ -237,11 +245,13 @@ protected:
     bool hasMainThread_ = false;
     bool running_ = false;
     bool initialized_ = false;
+    int exitCode_ = 0;
 
     // Owned objects.
     std::unique_ptr<WidgetManager> widgetManager_;
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<PakInterface> pak_;
+    std::unique_ptr<RenderDevice> device_;
     std::unique_ptr<Clock> clock_;
     std::mt19937 random_;
 

@@ -172,6 +172,10 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
                     message.kind = MessageKind::Size;
                     message.flag = event.window.event == SDL_WINDOWEVENT_MINIMIZED;
                     break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    message.kind = MessageKind::Size;
+                    message.code = 2;
+                    break;
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     message.kind = MessageKind::Size;
                     message.code = 1;
