@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <unistd.h>
 
 using namespace puzzlegen;
 
@@ -24,6 +25,7 @@ struct Shipped {
     TextTableReader texts;
     TextTableReader constants;
     bool loaded[5] = {};
+    std::string folder;
 };
 
 class ShippedContent : public testing::Test {
@@ -34,7 +36,9 @@ protected:
         if (!shipped_->catalogue) {
             return;
         }
-        const std::string out = GLIMMORA_BINARY_DIR "/puzzlegen_test/shipped";
+        // ctest runs each test in its own process, several at once: each writes its own folder.
+        const std::string out = GLIMMORA_BINARY_DIR "/puzzlegen_test/shipped_" + std::to_string(getpid());
+        shipped_->folder = out;
         std::filesystem::remove_all(out);
         shipped_->written = WriteCatalogueFiles(
             *shipped_->catalogue, out, "<localization>\n  <paused>Game Paused</paused>\n</localization>\n");
@@ -45,6 +49,8 @@ protected:
         shipped_->loaded[4] = shipped_->rules.LoadXml(GLIMMORA_SOURCE_DIR "/content/properties/game.xml");
     }
     static void TearDownTestSuite() {
+        std::error_code ignored;
+        std::filesystem::remove_all(shipped_->folder, ignored);
         delete shipped_;
         shipped_ = nullptr;
     }
