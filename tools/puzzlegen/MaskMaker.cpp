@@ -36,7 +36,8 @@ MaskChoice Check(Mask mask, int size) {
 // A refused puzzle's reason also says whether its clues fit several solutions, one solution
 // that only guessing finds, or whether the search gave up.
 MaskChoice Explained(MaskChoice choice, int size) {
-    if (choice.ok || choice.solve.outcome != LineSolveResult::Outcome::Stuck) {
+    const bool empty = std::count(choice.mask.begin(), choice.mask.end(), true) == 0;
+    if (choice.ok || empty || choice.solve.outcome != LineSolveResult::Outcome::Stuck) {
         return choice;
     }
     const int solutions = GridSolver::FromMask(size, size, choice.mask).CountSolutions(2, 20000);
