@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
 #include "app/SplashScreen.h"
+#include "audio/MixerSoundManager.h"
+#include "data/Constants.h"
 
 namespace zintra {
 
@@ -22,6 +24,7 @@ GameApp::GameApp(const std::string& productName, const std::string& version, int
 }
 
 GameApp::~GameApp() {
+    soundPlayer_.reset(); // it plays on the sound manager, which the base deletes later
     Log("Stopped Game");
     Log("");
     if (logFile_ != nullptr) {
@@ -35,6 +38,8 @@ void GameApp::Initialize() {
         return;
     }
     AddDefaultImageFolder();
+    soundPlayer_ = std::make_unique<SoundPlayer>(*soundManager_);
+    expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
     loaderStepsTotal_ = ProductLoaderSteps() + 1;
     loaderDone_ = false;
     if (showLogos_) {
@@ -64,7 +69,18 @@ Widget* GameApp::CreateTitleScreen() {
 }
 
 void GameApp::RunLoaderTasks() {
+    Constants::Load(*expressionHost_, this);
     LoaderProgressStep();
+    if (Constants::Lookup("logging").ToInt() >= 1) {
+        OpenLog();
+    }
+}
+
+void GameApp::UpdateTick() {
+    if (soundPlayer_ != nullptr) {
+        soundPlayer_->Tick(); // the sound player runs before the widget tree
+    }
+    ZintraAppBase::UpdateTick();
 }
 
 void GameApp::OnLoaderFinished() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Clock.h"
+#include "audio/ApplicationAudio.h"
 #include "data/ErrorReporter.h"
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
@@ -18,13 +19,17 @@
 namespace zintra {
 
 class DriverScript;
+class Mixer;
+class MixerSoundManager;
+class StreamTrackInterface;
 class PakInterface;
 class RenderDevice;
 class Widget;
 class WidgetManager;
+class AudioOut;
 namespace platform {
 class Window;
-}
+} // namespace platform
 
 // Counters of the frame loop, reported when a run ends.
 struct LoopCounters {
@@ -84,6 +89,10 @@ public:
     const std::string& ApplicationDataFolder() const { return appDataFolder_; }
     const std::string& ProgramFolder() const { return programFolder_; }
     RenderDevice* Device() { return device_.get(); }
+    // Sound volume, mute count, music contexts and one-shot effects.
+    ApplicationAudio& Audio() { return audio_; }
+    MixerSoundManager* Sounds() { return soundManager_.get(); }
+    StreamTrackInterface* Music() { return music_.get(); }
     // The process exit code: 0, or 1 after a failure that ended the run (a device that cannot start).
     int ExitCode() const { return exitCode_; }
 
@@ -164,13 +173,15 @@ protected:
     virtual void ReadSettings() {}
     virtual void WriteSettings() {}
     // Sound and music follow the mute count through these.
-    virtual void ApplyMute(bool muted) {}
+    virtual void ApplyMute(bool muted);
     // Polled by the cursor thread every 10 ms to move the device's cursor.
     virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
     virtual bool SaveScreenshot(const std::string& path);
     // Something the program's tick drives besides the widget tree (music).
-    virtual void TickAudio() {}
+    virtual void TickAudio();
+    // Opens the audio device and makes the sound manager and the music interface; silent without a device.
+    void CreateAudio();
     // One step of the loader's progress; the loading screen refreshes.
     virtual void LoaderProgressStep();
 
@@ -252,6 +263,12 @@ protected:
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<PakInterface> pak_;
     std::unique_ptr<RenderDevice> device_;
+    // Audio: the mixer outlives the sound manager and the music that play on it.
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<AudioOut> audioOut_;
+    std::unique_ptr<MixerSoundManager> soundManager_;
+    std::unique_ptr<StreamTrackInterface> music_;
+    ApplicationAudio audio_;
     std::unique_ptr<Clock> clock_;
     std::mt19937 random_;
 

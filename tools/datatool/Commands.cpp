@@ -1,3 +1,4 @@
+#include "AudioCommands.h"
 #include "CatalogueCommand.h"
 #include "Command.h"
 #include "ConstantsCommand.h"
@@ -17,6 +18,7 @@ const std::vector<Command>& AllCommands() {
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
         {"constants", "[--data DIR] [--pak PAK]", RunConstants},
+        {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
         {"catalogue", "[--data DIR] [--pak PAK]", CatalogueCommand},
         {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
     };
