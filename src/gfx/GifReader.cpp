@@ -1,4 +1,5 @@
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -76,8 +77,9 @@ private:
     int bitCount_ = 0;
 };
 
-// Decodes up to `count` colour indices; the rest stay as they were (0).
-void DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<uint8_t>& indices) {
+// Decodes the colour indices of the picture. False for a broken stream: a code past the table, or data
+// that runs out before the picture is complete. An end code may end the picture early (the rest stays 0).
+bool DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<uint8_t>& indices) {
     const int clear = 1 << minCodeSize;
     const int end = clear + 1;
     std::vector<uint16_t> prefix(kMaxCodes);
@@ -94,8 +96,11 @@ void DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<ui
     size_t out = 0;
     while (out < indices.size()) {
         std::optional<int> read = reader.Next(width);
-        if (!read || *read == end) {
-            return;
+        if (!read) {
+            return false;
+        }
+        if (*read == end) {
+            return true;
         }
         int code = *read;
         if (code == clear) {
@@ -105,12 +110,12 @@ void DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<ui
             continue;
         }
         if (code > next) {
-            return;
+            return false;
         }
         if (previous < 0) {
             // The first code after a clear is a plain index.
             if (code >= clear) {
-                return;
+                return false;
             }
             indices[out++] = static_cast<uint8_t>(code);
             previous = code;
@@ -145,6 +150,7 @@ void DecodeLzw(const std::vector<uint8_t>& data, int minCodeSize, std::vector<ui
         // A full table takes no more entries; codes go on at 12 bits until the encoder clears it.
         previous = code;
     }
+    return true;
 }
 
 } // namespace
@@ -219,11 +225,12 @@ std::unique_ptr<ImageData> DecodeGif(std::span<const uint8_t> bytes) {
         return nullptr;
     }
     std::vector<uint8_t> data;
-    // A picture whose data sub-blocks are cut short keeps what was decoded.
-    ReadSubBlocks(in, &data);
-
+    // The file may end right after the picture's data; its trailer is not needed.
+    bool complete = ReadSubBlocks(in, &data);
     std::vector<uint8_t> indices(static_cast<size_t>(width) * height, 0);
-    DecodeLzw(data, minCodeSize, indices);
+    if (!DecodeLzw(data, minCodeSize, indices) || (!complete && data.empty())) {
+        return nullptr;
+    }
 
     auto result = std::make_unique<ImageData>(width, height);
     // Decoded rows come in order, or in the four interlace passes.

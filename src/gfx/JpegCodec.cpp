@@ -21,6 +21,8 @@ constexpr size_t kBlockSize = 4096;
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    // The compressed data stopped before the picture did (the file is cut short or damaged).
+    bool dataMissing = false;
 };
 
 void ErrorExit(j_common_ptr info) {
@@ -28,6 +30,13 @@ void ErrorExit(j_common_ptr info) {
 }
 
 void SilentMessage(j_common_ptr) {}
+
+void NoteWarning(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    if (level < 0 && errors->base.msg_code == JWRN_HIT_MARKER) {
+        errors->dataMissing = true;
+    }
+}
 
 // Feeds the decompressor from an archive-layer file in blocks. At the end of the file it hands over
 // an end-of-image marker, so that a file cut short still ends the picture instead of stalling.
@@ -84,6 +93,7 @@ std::unique_ptr<ImageData> ReadJpeg(const std::string& path) {
     info->err = jpeg_std_error(&errors.base);
     errors.base.error_exit = ErrorExit;
     errors.base.output_message = SilentMessage;
+    errors.base.emit_message = NoteWarning;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(info.get());
         return nullptr;
@@ -139,6 +149,11 @@ std::unique_ptr<ImageData> ReadJpeg(const std::string& path) {
     }
     jpeg_finish_decompress(info.get());
     jpeg_destroy_decompress(info.get());
+    // A file that only lacks its end marker still gives its picture; one whose data stops before the
+    // picture is complete gives none rather than a picture with a grey rest.
+    if (errors.dataMissing) {
+        return nullptr;
+    }
     return result;
 }
 

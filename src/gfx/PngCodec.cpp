@@ -60,9 +60,10 @@ std::unique_ptr<ImageData> ReadPng(const std::string& path) {
     }
     int colorType = png_get_color_type(png, info);
     // Every form ends as four bytes blue, green, red, alpha: palettes, low-depth grey and the
-    // transparency chunk expanded, 16-bit channels reduced, opaque alpha added where there is none.
+    // transparency chunk expanded, 16-bit channels scaled (rounded) to 8 bits, opaque alpha added where there
+    // is none.
     png_set_expand(png);
-    png_set_strip_16(png);
+    png_set_scale_16(png);
     if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
         png_set_gray_to_rgb(png);
     }

@@ -25,9 +25,13 @@ std::unique_ptr<ImageData> DecodeTga(std::span<const uint8_t> bytes) {
         !in.U16(width) || !in.U16(height) || !in.U8(bitsPerPixel) || !in.U8(descriptor)) {
         return nullptr;
     }
-    // The one form read: 32-bit pixels with 8 alpha bits, stored from the top-left corner, straight
-    // after the header.
+    // The one form read: uncompressed 32-bit pixels with 8 alpha bits, stored from the top-left corner,
+    // straight after the header.
     if (bitsPerPixel != 32 || descriptor != 0x28 || width == 0 || height == 0) {
+        return nullptr;
+    }
+    // Colour-mapped and run-length files would be misread as plain pixels; the ID field is skipped.
+    if (colorMapType != 0 || imageType != 2 || !in.Skip(idLength)) {
         return nullptr;
     }
     if (in.Remaining() / 4 < static_cast<size_t>(width) * height) {
