@@ -354,7 +354,8 @@ void ImageSurface::Purge() {
             return;
         }
         size_t pixelBytes = static_cast<size_t>(width_) * height_ * 4;
-        if (textures_.bytes < pixelBytes) {
+        // A texture exactly the picture's size holds the same bytes: the system copy goes.
+        if (textures_.bytes <= pixelBytes) {
             if (!external_ && (flags_ & kImageSingleFrame) == 0) {
                 pixels_.clear();
                 pixels_.shrink_to_fit();
