@@ -426,15 +426,16 @@ bool RenderDevice::EnsureSurface(ImageSurface& image) {
     if (image.IsExternal() || image.DeviceData().framebuffer != 0) {
         return true;
     }
-    if (!image.IsRenderTarget()) {
+    const bool wasRenderTarget = image.IsRenderTarget();
+    if (!wasRenderTarget) {
         // The picture goes into the surface; the textures are not needed once it exists.
         image.GetPixels();
         image.BecomeRenderTarget();
     }
     DeleteTextures(image.Textures());
     if (!UploadRenderTarget(image)) {
-        Fail("Error creating surface [" + std::to_string(image.Width()) + "," +
-                 std::to_string(image.Height()) + "]",
+        std::string size = "[" + std::to_string(image.Width()) + "," + std::to_string(image.Height()) + "]";
+        Fail(wasRenderTarget ? "Error creating render target " + size : "Error creating surface " + size,
              "CreateRenderTarget");
         return false;
     }
