@@ -227,6 +227,12 @@ std::unique_ptr<ImageData> DecodeGif(std::span<const uint8_t> bytes) {
     std::vector<uint8_t> data;
     // The file may end right after the picture's data; its trailer is not needed.
     bool complete = ReadSubBlocks(in, &data);
+    // One code stands for at most 4096 indices: a picture larger than its data could fill is refused
+    // before anything is allocated for it.
+    size_t codes = data.size() * 8 / static_cast<size_t>(minCodeSize + 1);
+    if (static_cast<size_t>(width) * height > codes * kMaxCodes) {
+        return nullptr;
+    }
     std::vector<uint8_t> indices(static_cast<size_t>(width) * height, 0);
     if (!DecodeLzw(data, minCodeSize, indices) || (!complete && data.empty())) {
         return nullptr;
