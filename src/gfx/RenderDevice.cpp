@@ -1,6 +1,7 @@
 #include "gfx/RenderDevice.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "gfx/Graphics.h"
 #include "gfx/ImageCodecs.h"
@@ -561,6 +562,40 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
         return;
     }
     // Textures first: making a render target's framebuffer rebinds the target.
+    if (image != nullptr && !image->CompressedCells().empty() && primitive == Primitive::Triangles) {
+        // A single-frame image holds one cell on the device at a time: a batch that reads several cells
+        // is drawn in runs of triangles of one cell, in order.
+        std::vector<Vertex> triangles;
+        std::vector<int> cells;
+        size_t count = indices.empty() ? vertices.size() / 3 * 3 : indices.size() / 3 * 3;
+        for (size_t t = 0; t < count; t += 3) {
+            float u = 0;
+            float v = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                size_t index = indices.empty() ? t + k : indices[t + k];
+                if (index >= vertices.size()) {
+                    return;
+                }
+                triangles.push_back(vertices[index]);
+                u += vertices[index].u / 3;
+                v += vertices[index].v / 3;
+            }
+            cells.push_back(image->CompressedCellAt(u * static_cast<float>(image->Width()),
+                                                    v * static_cast<float>(image->Height())));
+        }
+        if (std::adjacent_find(cells.begin(), cells.end(), std::not_equal_to<>()) != cells.end()) {
+            for (size_t first = 0; first < cells.size();) {
+                size_t last = first;
+                while (last < cells.size() && cells[last] == cells[first]) {
+                    ++last;
+                }
+                std::span<const Vertex> run(triangles.data() + first * 3, (last - first) * 3);
+                Draw(target, state, image, second, scissorClip, primitive, run, {}, exact);
+                first = last;
+            }
+            return;
+        }
+    }
     if (image != nullptr) {
         std::optional<FPoint> point;
         if (!image->CompressedCells().empty()) {

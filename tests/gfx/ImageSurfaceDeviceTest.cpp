@@ -147,6 +147,31 @@ TEST_F(DeviceTest, SingleFrameImageUploadsOnlyTheDrawnCell) {
     }
 }
 
+TEST_F(DeviceTest, SingleFrameCellsBatchedTogetherAreAllDrawn) {
+    // Three cells of 4 x 4: red, green, blue; 32-bit compression.
+    auto image = std::make_unique<ImageSurface>();
+    image->SetCellGrid(3, 1);
+    image->SetFlags(kImageSingleFrame);
+    const uint32_t colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+    std::vector<uint32_t> pixels(12 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = colours[i % 12 / 4];
+    }
+    image->SetPixels(true, pixels.data(), 12, 4);
+    FillBackground(Color(0, 0, 0, 255));
+    {
+        Graphics g;
+        g.SetBatching(true);
+        for (int cell : {2, 0, 1, 2}) {
+            g.DrawImage(image.get(), static_cast<float>(cell * 10), 10,
+                        {static_cast<float>(cell * 4), 0, 4, 4});
+        }
+    }
+    for (int cell = 0; cell < 3; ++cell) {
+        EXPECT_TRUE(NearArgb(Pixel(cell * 10 + 1, 11), colours[cell], 0)) << cell;
+    }
+}
+
 TEST_F(DeviceTest, DrawingIntoAnImageAndReadingItBack) {
     auto image = SolidImage(8, 8, 0xff00ff00);
     int version = image->Version();
