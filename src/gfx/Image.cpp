@@ -9,24 +9,24 @@ void Image::SetCellGrid(int cols, int rows) {
     rows_ = std::max(1, rows);
 }
 
-PropertyValue Image::GetProperty(const std::string& name) {
+Value Image::GetProperty(const std::string& name) {
     if (name == "name") {
-        return name_;
+        return Value::String(name_);
     }
     if (name == "cols") {
-        return cols_;
+        return Value::Int(cols_);
     }
     if (name == "rows") {
-        return rows_;
+        return Value::Int(rows_);
     }
     if (name == "frames") {
-        return cols_ * rows_;
+        return Value::Int(cols_ * rows_);
     }
     if (name == "frame_width") {
-        return CellWidth();
+        return Value::Int(CellWidth());
     }
     if (name == "frame_height") {
-        return CellHeight();
+        return Value::Int(CellHeight());
     }
     return ExtendedPropertyInterface::GetProperty(name);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gfx/ExtendedPropertyInterface.h"
+#include "animation/ExtendedPropertyInterface.h"
 #include "gfx/Matrix4.h"
 #include "gfx/Rect.h"
 
@@ -86,7 +86,7 @@ public:
     virtual void Purge() {}
 
     // "name", "cols", "rows", "frames", "frame_width", "frame_height".
-    PropertyValue GetProperty(const std::string& name) override;
+    Value GetProperty(const std::string& name) override;
 
 protected:
     std::string name_;

@@ -47,13 +47,13 @@ TEST(Image, CellsAreAddressedOnTheGrid) {
 TEST(Image, PropertiesAnswerSizesAndFrames) {
     auto image = Numbered(100, 60, 4, 2);
     image->SetName("button");
-    EXPECT_EQ(std::get<std::string>(image->GetProperty("name")), "button");
-    EXPECT_EQ(std::get<int>(image->GetProperty("cols")), 4);
-    EXPECT_EQ(std::get<int>(image->GetProperty("rows")), 2);
-    EXPECT_EQ(std::get<int>(image->GetProperty("frames")), 8);
-    EXPECT_EQ(std::get<int>(image->GetProperty("frame_width")), 25);
-    EXPECT_EQ(std::get<int>(image->GetProperty("frame_height")), 30);
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(image->GetProperty("colour")));
+    EXPECT_EQ(image->GetProperty("name").ToString(), "button");
+    EXPECT_EQ(image->GetProperty("cols").ToInt(), 4);
+    EXPECT_EQ(image->GetProperty("rows").ToInt(), 2);
+    EXPECT_EQ(image->GetProperty("frames").ToInt(), 8);
+    EXPECT_EQ(image->GetProperty("frame_width").ToInt(), 25);
+    EXPECT_EQ(image->GetProperty("frame_height").ToInt(), 30);
+    EXPECT_EQ(image->GetProperty("colour").Type(), zintra::ValueType::Bool) << "unknown names read as false";
 }
 
 TEST(Image, FramesAnswerWithTheirUntrimmedSize) {
