@@ -1,6 +1,8 @@
 // Window messages: the queueing rules, and handling one queued message per loop step.
 #include "app/ZintraAppBase.h"
 
+#include "app/ScreenSaverFilter.h"
+
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -17,8 +19,11 @@ namespace vk = platform::vk;
 namespace {
 
 bool IsDisplayMessage(MessageKind kind) {
-    return kind == MessageKind::DisplayChange;
+    return kind == MessageKind::DisplayChange || kind == MessageKind::ColorChange;
 }
+
+// A pause in the timer messages longer than this starts a new run of them.
+constexpr long long kTimerRunGapMs = 500;
 
 int ButtonBit(int code) {
     if (code > 0) {
@@ -29,7 +34,20 @@ int ButtonBit(int code) {
 
 } // namespace
 
-void ZintraAppBase::QueueMessage(const WindowMessage& message) {
+void ZintraAppBase::QueueMessage(const WindowMessage& received) {
+    WindowMessage message = received;
+    if (screenSaverFilter_ != nullptr) {
+        switch (screenSaverFilter_->Filter(message)) {
+            case ScreenSaverFilter::Verdict::Pass:
+                break;
+            case ScreenSaverFilter::Verdict::Swallow:
+                return;
+            case ScreenSaverFilter::Verdict::Close:
+                message = WindowMessage();
+                message.kind = MessageKind::Close;
+                break;
+        }
+    }
     if (message.kind == MessageKind::Activate) {
         active_ = message.flag; // known at once; the rest of the activation waits in the queue
     }
@@ -77,7 +95,9 @@ bool ZintraAppBase::HandleQueuedMessage() {
             widgetManager_->CharTyped(static_cast<char>(message.key));
             break;
         case MessageKind::Move:
-            if (windowedNow_ && message.window == platform::WindowId::Main) {
+            // Only a normal window's place is kept: not a maximized or minimized one's.
+            if (windowedNow_ && message.window == platform::WindowId::Main &&
+                (window_ == nullptr || window_->IsNormal())) {
                 preferredX_ = message.x;
                 preferredY_ = message.y;
             }
@@ -100,7 +120,9 @@ bool ZintraAppBase::HandleQueuedMessage() {
                 }
             }
             UpdateFocus();
+            UpdatePresentationArea();
             break;
+        case MessageKind::ColorChange:
         case MessageKind::DisplayChange:
             widgetManager_->InvalidateAll();
             break;
@@ -114,9 +136,30 @@ bool ZintraAppBase::HandleQueuedMessage() {
             Shutdown();
             break;
         case MessageKind::Timer:
+            HandleTimerMessage();
             break;
     }
     return true;
+}
+
+void ZintraAppBase::HandleTimerMessage() {
+    if (!running_) {
+        return;
+    }
+    const long long now = clock_->NowMs();
+    if (now - lastTimerMessageMs_ > kTimerRunGapMs) {
+        timerRunStartMs_ = now;
+    }
+    lastTimerMessageMs_ = now;
+    // The desktop says nothing when the pointer leaves a window it is not captured by: look.
+    bool inside = IsPointerInWindow();
+    if (inside != mouseInWindow_) {
+        if (!inside) {
+            widgetManager_->ForgetMousePosition();
+        }
+        mouseInWindow_ = inside;
+        ApplyCursor();
+    }
 }
 
 void ZintraAppBase::UpdateFocus() {
@@ -137,7 +180,7 @@ void ZintraAppBase::UpdateFocus() {
         }
         widgetManager_->ApplicationFocusLost();
         OnFocusLost();
-        platform::CaptureMouse(false);
+        CaptureMouse(false);
         heldButtons_ = 0;
         widgetManager_->ReleaseAllButtons();
     }
@@ -156,15 +199,13 @@ void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
             break;
         case MessageKind::ButtonDown:
             heldButtons_ |= ButtonBit(message.code);
-            if (!driverMode_) {
-                platform::CaptureMouse(true);
-            }
+            CaptureMouse(true);
             widgetManager_->ButtonPressed(message.code, x, y);
             break;
         case MessageKind::ButtonUp:
             heldButtons_ &= ~ButtonBit(message.code);
-            if (heldButtons_ == 0 && !driverMode_) {
-                platform::CaptureMouse(false);
+            if (heldButtons_ == 0) {
+                CaptureMouse(false);
             }
             widgetManager_->ButtonReleased(message.code, x, y);
             break;
@@ -186,6 +227,10 @@ void ZintraAppBase::HandleKeyDown(const WindowMessage& message) {
             SwitchScreenMode(!windowed_, false);
         }
         widgetManager_->ClearKeyStates();
+        return;
+    }
+    if (alt && !control && key == 'C') {
+        SetCustomCursors(!customCursors_);
         return;
     }
     if (alt && control && key == 'D') {
@@ -241,25 +286,6 @@ bool ZintraAppBase::DeveloperKey(int key) {
         default:
             return false;
     }
-}
-
-void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
-    if (forceFullscreen_) {
-        windowed = false;
-    }
-    if (windowed == windowed_ && !force) {
-        return;
-    }
-    windowed_ = windowed;
-    if (window_ != nullptr && !driverMode_) {
-        if (!window_->SetFullscreen(!windowed)) {
-            fullscreenUnavailable_ = true; // a failed full screen falls back to the window
-            windowed_ = true;
-        }
-        windowedNow_ = windowed_;
-    }
-    widgetManager_->InvalidateAll();
-    backlogTimestampMs_ = clock_->NowMs();
 }
 
 } // namespace zintra

@@ -18,7 +18,17 @@ GameApp::GameApp(const std::string& productName, const std::string& version, int
     version_ = version;
     width_ = width;
     height_ = height;
+    customCursors_ = true;
     showLogos_ = !isScreenSaver_;
+}
+
+void GameApp::OnFocusGained() {
+    ApplyMouseSpeed(false);
+}
+
+void GameApp::OnFocusLost() {
+    // The desktop's pointer comes back as it was while another program has the focus.
+    ApplyMouseSpeed(true);
 }
 
 GameApp::~GameApp() {
@@ -33,6 +43,9 @@ void GameApp::Initialize() {
     ZintraAppBase::Initialize();
     if (shutdown_) {
         return;
+    }
+    if (isScreenSaver_) {
+        showLogos_ = false; // "-screensaver" is only known once the command line is read
     }
     AddDefaultImageFolder();
     loaderStepsTotal_ = ProductLoaderSteps() + 1;

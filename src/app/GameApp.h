@@ -32,6 +32,8 @@ protected:
     virtual bool SkipToTitle() const { return false; }
     void RunLoaderTasks() override;
     void OnLoaderFinished() override;
+    void OnFocusGained() override;
+    void OnFocusLost() override;
     void OpenLog();
 
     bool loggingOn_ = false;

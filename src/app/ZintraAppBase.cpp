@@ -1,7 +1,9 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/DriverScript.h"
+#include "app/ScreenSaverFilter.h"
 #include "pak/PakInterface.h"
+#include "platform/Cursors.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
@@ -18,10 +20,6 @@ namespace {
 // The one application object; the window layer, the widget tree and the game reach it here.
 ZintraAppBase* theApp = nullptr;
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) {
         return false;
@@ -37,7 +35,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
 
 } // namespace
 
-ZintraAppBase::ZintraAppBase() : clock_(std::make_unique<SteadyClock>()) {
+ZintraAppBase::ZintraAppBase() : Parser(this), clock_(std::make_unique<SteadyClock>()) {
     theApp = this;
     constructionMs_ = clock_->NowMs();
     std::string executable = platform::ExecutablePath();
@@ -57,6 +55,7 @@ ZintraAppBase::~ZintraAppBase() {
     ProcessPendingDeletes();
     pak_.reset();
     window_.reset();
+    cursors_.reset();
     while (loaderStarted_ && !loaderFinished_) {
         clock_->SleepMs(20);
     }
@@ -73,47 +72,6 @@ ZintraAppBase* ZintraAppBase::Instance() {
     return theApp;
 }
 
-void ZintraAppBase::ReadCommandLine(const std::vector<std::string>& arguments) {
-    commandLine_ = arguments;
-    launchFolder_ = platform::WorkingFolder();
-    for (const std::string& argument : arguments) {
-        if (StartsWith(argument, "-driver=")) {
-            driverMode_ = true;
-            std::string path = argument.substr(8);
-            if (!path.empty() && path[0] != '/') {
-                path = launchFolder_ + path;
-            }
-            std::string error;
-            driver_ = DriverScript::Load(path, error);
-            if (driver_ == nullptr) {
-                std::fprintf(stderr, "driver: %s\n", error.c_str());
-                std::exit(2);
-            }
-        } else if (StartsWith(argument, "-seed=")) {
-            driverSeed_ = static_cast<unsigned>(std::strtoul(argument.c_str() + 6, nullptr, 10));
-        } else if (StartsWith(argument, "-ticks=")) {
-            driverTickLimit_ = std::atoi(argument.c_str() + 7);
-        } else if (argument == "-window") {
-            driverWindow_ = true;
-        } else if (argument == "-screensaver") {
-            isScreenSaver_ = true;
-        } else if (StartsWith(argument, "-changedir=")) {
-            programFolder_ = argument.substr(11);
-            if (!programFolder_.empty() && programFolder_.back() != '/') {
-                programFolder_ += '/';
-            }
-        }
-    }
-    if (driverMode_) {
-        // Deterministic runs: no real time, no real devices unless a window is asked for.
-        clock_ = std::make_unique<VirtualClock>();
-        if (!driverWindow_) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-}
-
 void ZintraAppBase::Initialize() {
     mainThreadId_ = std::this_thread::get_id();
     hasMainThread_ = true;
@@ -122,7 +80,19 @@ void ZintraAppBase::Initialize() {
     }
     platform::InstallTerminationHandlers();
     appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
-    ReadSettings();
+    ReadSettingsAtStart();
+    if (isScreenSaver_) {
+        if (shutdown_) {
+            return;
+        }
+        if (screenSaverParent_ != 0) {
+            windowed_ = true; // a preview draws into the settings' own small window
+            SetCustomCursors(false);
+        } else {
+            forceFullscreen_ = true;
+        }
+        screenSaverFilter_ = std::make_unique<ScreenSaverFilter>(screenSaverParent_ != 0);
+    }
     if (!programFolder_.empty()) {
         platform::ChangeWorkingFolder(programFolder_);
     }
@@ -133,31 +103,19 @@ void ZintraAppBase::Initialize() {
     std::srand(seed);
     BeforeWindow();
     widgetManager_->SetArea({0, 0, width_, height_}, {0, 0, width_, height_});
+    if (!driverMode_ && !CheckDesktopSize()) {
+        return;
+    }
+    cursors_ = std::make_unique<platform::CursorSet>();
     if (!MakeWindow()) {
         Shutdown();
         return;
     }
+    if (isScreenSaver_ && screenSaverParent_ == 0) {
+        SetCursorKind(kCursorNone);
+    }
     AfterInitialize();
     initialized_ = true;
-}
-
-bool ZintraAppBase::MakeWindow() {
-    platform::WindowOptions options;
-    options.title = windowTitle_;
-    options.width = width_;
-    options.height = height_;
-    options.windowed = driverMode_ || windowed_;
-    options.preferredX = preferredX_;
-    options.preferredY = preferredY_;
-    std::string error;
-    window_ = platform::Window::Create(options, error);
-    if (window_ == nullptr) {
-        FatalError("Failed to initialize OpenGL: " + error);
-        return false;
-    }
-    windowedNow_ = options.windowed;
-    widgetManager_->InvalidateAll();
-    return true;
 }
 
 void ZintraAppBase::Run() {
@@ -275,7 +233,11 @@ void ZintraAppBase::Shutdown() {
     if (window_ != nullptr) {
         window_->Hide();
     }
-    WriteSettings();
+    ApplyMouseSpeed(true);
+    runInProgress_ = false;
+    if (settingsRead_) {
+        WriteSettings();
+    }
 }
 
 void ZintraAppBase::AddDialog(int id, Widget* widget) {
@@ -360,7 +322,7 @@ int ZintraAppBase::MessageBox(const std::string& caption, const std::string& tex
     }
     int result = platform::ShowMessageBox(caption, text, false);
     ResetTimeBacklog();
-    platform::CaptureMouse(false);
+    CaptureMouse(false);
     return result;
 }
 
@@ -376,7 +338,7 @@ void ZintraAppBase::FatalError(const std::string& text) {
         platform::ShowMessageBox("FATAL ERROR", text, true);
     }
     ResetTimeBacklog();
-    platform::CaptureMouse(false);
+    CaptureMouse(false);
 }
 
 void ZintraAppBase::Mute() {
@@ -388,32 +350,6 @@ void ZintraAppBase::Mute() {
 void ZintraAppBase::Unmute() {
     if (muteCount_ > 0 && --muteCount_ == 0) {
         ApplyMute(false);
-    }
-}
-
-void ZintraAppBase::RequestCursor(CursorRequest cursor) {
-    cursorKind_ = cursor == CursorRequest::Hand ? kCursorHand : kCursorPointer;
-    ApplyCursor();
-}
-
-void ZintraAppBase::ApplyCursor() {
-    if (window_ == nullptr || driverMode_) {
-        return;
-    }
-    if (!mouseInWindow_) {
-        platform::ShowSystemCursor(platform::SystemCursor::Arrow);
-        return;
-    }
-    switch (cursorKind_) {
-        case kCursorHand:
-            platform::ShowSystemCursor(platform::SystemCursor::Hand);
-            break;
-        case kCursorNone:
-            platform::ShowSystemCursor(platform::SystemCursor::Hidden);
-            break;
-        default:
-            platform::ShowSystemCursor(platform::SystemCursor::Arrow);
-            break;
     }
 }
 

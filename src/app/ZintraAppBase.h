@@ -2,6 +2,7 @@
 
 #include "app/Clock.h"
 #include "data/ErrorReporter.h"
+#include "data/Parser.h"
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
 
@@ -10,6 +11,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -22,8 +24,18 @@ class PakInterface;
 class Widget;
 class WidgetManager;
 namespace platform {
+class CursorSet;
 class Window;
-}
+struct WindowOptions;
+} // namespace platform
+class ScreenSaverFilter;
+
+// The command line as one text: the program name in quotes, then the arguments, each quoted when
+// it holds a blank or is empty.
+std::string JoinCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+// The arguments part of a command line: the text after the first blank that follows the program
+// name (empty when there is none); nothing when a quoted program name is never closed.
+std::optional<std::string> ArgumentsOfCommandLine(const std::string& commandLine);
 
 // Counters of the frame loop, reported when a run ends.
 struct LoopCounters {
@@ -39,8 +51,8 @@ struct LoopCounters {
 // The application: the root of the running program. It owns the widget manager and the window,
 // runs start-up, the frame loop (fixed 10 ms updates, paced and dirty-only drawing), the loader and
 // cursor threads, and the orderly end of the run. One object exists per process; GameApp and the
-// game's own class derive from it and fill the hooks.
-class ZintraAppBase : public WidgetHost, public ErrorReporter {
+// game's own class derive from it and fill the hooks. It reads its own settings.xml as a table.
+class ZintraAppBase : public WidgetHost, public ErrorReporter, public Parser {
 public:
     ZintraAppBase();
     ~ZintraAppBase() override;
@@ -51,8 +63,26 @@ public:
     // The one application object, or nullptr outside its lifetime.
     static ZintraAppBase* Instance();
 
-    // Reads the options the application understands; the first unknown one is left alone.
+    // The command line: the program's arguments are joined into one text the way a shell would
+    // quote them, split into options and handled one by one. An unknown option ends the program.
     virtual void ReadCommandLine(const std::vector<std::string>& arguments);
+    virtual void SplitCommandLine(const std::string& text);
+    virtual void HandleOption(const std::string& name, const std::string& value);
+    bool CommandLineRead() const { return commandLineRead_; }
+
+    // settings.xml in the application-data folder.
+    void ReadSettings();
+    void WriteSettings();
+    // The attributes of the settings element.
+    virtual std::string SettingsText() const;
+    // Writes a text into the application's key=value store; false when it has no registry name.
+    bool WriteRegistryText(const std::string& valuePath, const std::string& text);
+
+    // Volumes in 0..1: sound effects, and music by context name.
+    double SoundVolume() const { return soundVolume_; }
+    virtual void SetSoundVolume(double volume) { soundVolume_ = volume; }
+    double ContextVolume(const std::string& context) const;
+    virtual void SetContextVolume(const std::string& context, double volume);
     virtual void Initialize();
     virtual void Run();
     // Safe from any thread: from another thread it only asks the loop to shut down.
@@ -76,6 +106,25 @@ public:
     double LoadingProgress() const;
     // Switches between a window and the desktop's full screen (Alt+Enter, the maximize button).
     virtual void SwitchScreenMode(bool windowed, bool force);
+    void ReapplyScreenMode() { SwitchScreenMode(windowed_, true); }
+    bool IsWindowed() const { return windowed_; }
+    bool IsWindowedNow() const { return windowedNow_; }
+    void SetStretchMode(bool stretch);
+    bool IsScreenSaver() const { return isScreenSaver_; }
+    // The window a screen-saver preview draws into; 0 when the saver has the whole screen.
+    unsigned long ScreenSaverParent() const { return screenSaverParent_; }
+
+    // Cursor kinds 0..12 (kCursorPointer ...); in a screen saver the pointer stays hidden.
+    void SetCursorKind(int kind);
+    int CursorKind() const { return cursorKind_; }
+    void SetCustomCursors(bool on);
+    bool CustomCursors() const { return customCursors_; }
+
+    // Mouse speed 1..20 (10 is the desktop's usual); 0 leaves the desktop's own. It applies in
+    // full screen only, to the game's own pointer.
+    int MouseSpeed() const { return mouseSpeed_; }
+    void SetMouseSpeed(int speed);
+    void ApplyMouseSpeed(bool restore);
     int Width() const { return width_; }
     int Height() const { return height_; }
     WidgetManager& Widgets() { return *widgetManager_; }
@@ -132,7 +181,11 @@ public:
 protected:
     static constexpr int kCursorPointer = 0;
     static constexpr int kCursorHand = 1;
+    static constexpr int kCursorDragging = 2;
+    static constexpr int kCursorText = 3;
+    static constexpr int kCursorArrow = 10;
     static constexpr int kCursorNone = 11;
+    static constexpr int kCursorCustomOnly = 12;
 
     // Hooks and overridable steps; the base versions do what every application needs.
     virtual void AddDefaultImageFolder();
@@ -156,9 +209,31 @@ protected:
     virtual void OnFocusLost() {}
     // Developer keys; true when the key was consumed.
     virtual bool DeveloperKey(int key);
-    // Settings are read and written by the settings table; until then these keep nothing.
-    virtual void ReadSettings() {}
-    virtual void WriteSettings() {}
+    // settings.xml: the one element "settings".
+    void OnStartTag(const std::string& name) override;
+    // Initialize's settings step: reads the file and marks the run as in progress at once.
+    void ReadSettingsAtStart();
+    // Ends the process (after a fatal start-up report); tests stop here instead.
+    virtual void EndProcess(int exitCode);
+    // Mouse capture keeps button releases coming while the pointer is outside the window.
+    virtual void CaptureMouse(bool on);
+    // Whether the pointer is over the main window's client area (the timer's mouse tracking).
+    virtual bool IsPointerInWindow() const;
+    // The render device draws the kind's custom image as the cursor: true when it does.
+    virtual bool ShowCustomCursor(int kind) { return false; }
+    // The render device stops drawing a cursor of its own.
+    virtual void HideCustomCursor() {}
+    // After the window changed between full screen and a window: the device refits its picture.
+    virtual void ScreenModeChanged();
+    // Handles the render device's start result (0 is success); false when the window had to be
+    // made again in another mode, which has then been done.
+    bool HandleDeviceStartResult(int result, const std::string& resultName, const std::string& errorText);
+    // Sets the widget manager's window area to where the game is shown in the window.
+    virtual void UpdatePresentationArea();
+    // Start-up check that the desktop can show the game; false (after the report) when not.
+    bool CheckDesktopSize();
+    // Where a window of the game's size goes on the desktop.
+    void PlaceWindow(platform::WindowOptions& options) const;
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted) {}
     // Polled by the cursor thread every 10 ms to move the device's cursor.
@@ -176,6 +251,7 @@ protected:
     void UpdateFocus();
     void HandleMouseMessage(const platform::WindowMessage& message);
     void HandleKeyDown(const platform::WindowMessage& message);
+    void HandleTimerMessage();
     void RefreshTimeBacklog();
     void DriverStep();
     void RunDriverEvents();
@@ -193,6 +269,7 @@ protected:
     std::string appDataFolder_;
     std::vector<std::string> imageFolders_;
     std::vector<std::string> commandLine_;
+    std::string registryName_; // empty: nothing is written to the key=value store
     std::string launchFolder_; // the working folder the program was started in
 
     // Screen.
@@ -204,7 +281,21 @@ protected:
     bool fullscreenUnavailable_ = false;
     int preferredX_ = -1;
     int preferredY_ = -1;
+    bool stretchMode_ = false;
     bool isScreenSaver_ = false;
+    unsigned long screenSaverParent_ = 0;
+    std::unique_ptr<ScreenSaverFilter> screenSaverFilter_;
+
+    // Settings (settings.xml).
+    int dataVersion_ = 0;
+    double soundVolume_ = 0.85;
+    std::map<std::string, double> contextVolumes_;
+    int mouseSpeed_ = 0;
+    int systemMouseSpeed_ = 10; // Linux desktops have no speed to ask for: the usual middle value
+    bool runInProgress_ = false;
+    bool customCursors_ = false;
+    bool settingsRead_ = false;
+    bool commandLineRead_ = false;
 
     // Focus.
     bool active_ = true;
@@ -214,6 +305,7 @@ protected:
     int muteCount_ = 0;
     bool mouseInWindow_ = false;
     int cursorKind_ = kCursorPointer;
+    std::unique_ptr<platform::CursorSet> cursors_;
     int heldButtons_ = 0; // bits: 1 left, 2 right, 4 middle
 
     // Loader.
@@ -289,6 +381,8 @@ protected:
     int screenSaverIdleSeconds_ = 0; // 0: the pause is off
     long long lastScreenSaverCheckMs_ = 0;
     long long lastInputMs_ = 0;
+    long long lastTimerMessageMs_ = -1000000;
+    long long timerRunStartMs_ = 0;
 
     // Developer mode.
     bool developerMode_ = false;
