@@ -1,0 +1,209 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gfx/DeviceInfo.h"
+#include "gfx/DeviceTexture.h"
+#include "gfx/DrawState.h"
+#include "gfx/Rect.h"
+#include "gfx/SurfacePool.h"
+#include "gfx/Vertex.h"
+
+namespace zintra {
+
+class GlDevice;
+class Graphics;
+class ImageSurface;
+
+// How the application's window and context are handed to the device.
+struct DeviceConfig {
+    // An SDL_Window* made with an OpenGL 3.3 core context, and that SDL_GLContext.
+    void* window = nullptr;
+    void* glContext = nullptr;
+    // The fixed size every frame is drawn at.
+    int logicalWidth = 1024;
+    int logicalHeight = 768;
+    bool windowed = true;
+    // Fill the whole window instead of keeping the aspect ratio.
+    bool stretch = false;
+    // For the size report in full screen; 0 takes the window's size.
+    int desktopWidth = 0;
+    int desktopHeight = 0;
+    // Texture capabilities to report instead of the device's own (never above them), so that the
+    // texture-piece rules can run under other limits.
+    std::optional<DeviceCapabilities> capabilities;
+};
+
+// The owner of the OpenGL device for the whole process: the draw buffer of the logical size that
+// every frame is drawn into, the back buffer it is presented onto (scaled and centred), the software
+// cursor, and the device lock. Render targets (ImageSurface) send their geometry through it. One per
+// process, owned by the application; images it uploaded are detached when it goes.
+class RenderDevice {
+public:
+    RenderDevice();
+    ~RenderDevice();
+    RenderDevice(const RenderDevice&) = delete;
+    RenderDevice& operator=(const RenderDevice&) = delete;
+
+    // Returns a result code (kResultOk, ...). The calling thread becomes the device's main thread.
+    int Init(const DeviceConfig& config);
+    bool IsReady() const { return ready_; }
+    // Before the device is made again and at shutdown: images keep their pixels and lose their device
+    // objects (they are uploaded again on their next draw); the draw buffer and back buffer go.
+    void ReleaseDeviceResources();
+
+    // Presents the draw buffer into the window.
+    void Present();
+    // Makes an image the current render target and begins a scene there; false when it cannot be drawn into.
+    bool SetRenderTarget(ImageSurface& target);
+    // Begins a scene on the current render target (the draw buffer when none is current).
+    bool BeginSceneIfNeeded();
+    // Re-reads the window's drawable size and fits the presentation rectangle to it.
+    void WindowResized();
+    const PresentationGeometry& Presentation() const { return geometry_; }
+    // A window position in logical coordinates (may fall outside the draw buffer in the bars).
+    FPoint WindowToLogical(float x, float y) const;
+    int LogicalWidth() const { return config_.logicalWidth; }
+    int LogicalHeight() const { return config_.logicalHeight; }
+    const DeviceLimits& Limits() const { return limits_; }
+
+    // The target of all game drawing; null before Init.
+    ImageSurface* DrawBuffer() const { return drawBuffer_.get(); }
+    ImageSurface* BackBuffer() const { return backBuffer_.get(); }
+    // A new render target holding a copy of the draw buffer (for frozen screens).
+    std::unique_ptr<ImageSurface> CopyDrawBuffer();
+    // The draw buffer as ARGB pixels, rows top to bottom.
+    bool ReadDrawBuffer(std::vector<uint32_t>& argb, int* width, int* height);
+    // Writes the draw buffer as a PNG file.
+    bool SaveScreenshot(const std::string& path);
+
+    // Cursor. Returns whether the device draws the cursor; softwareOn gets the same.
+    bool SetCursorImage(ImageSurface* image, bool* softwareOn);
+    // Draws a widget as the cursor at the cursor position; empty for none.
+    void SetCursorWidget(std::function<void(Graphics&)> drawCursor);
+    // Called from the cursor thread; presents again.
+    void SetCursorPosition(int x, int y);
+    bool IsSoftwareCursor() const { return softwareCursor_; }
+    // The configured hot spot of a cursor image, by name.
+    void SetHotSpotLookup(std::function<std::optional<FPoint>(const std::string&)> lookup) {
+        hotSpotLookup_ = std::move(lookup);
+    }
+
+    // The application's suspension flags.
+    void SetDrawingSuspended(bool on) { drawingSuspended_ = on; }
+    void SetPresentationSuspended(bool on) { presentationSuspended_ = on; }
+
+    // Where the size report goes (the log), and where failed device calls are recorded ("label: error").
+    void SetLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
+    void SetFailureSink(std::function<void(const std::string&)> sink) { failureSink_ = std::move(sink); }
+    std::string LastFailure() const;
+    bool RenderTargetFailed() const { return renderTargetFailed_; }
+
+    // The recursive device lock; the GL context follows it between threads. The main thread keeps the
+    // context between locks and gives it up at its next unlock when a loading thread waits for it.
+    void LockDevice();
+    void UnlockDevice();
+    // Gives the context up now (outside the lock): a main thread that is about to block on a loading
+    // thread (joining it, waiting for its flag without drawing) calls this first.
+    void ReleaseContext();
+
+    // Blend shaders of the modes Multiply, Overlay and Softlight; without one such draws are Normal.
+    void SetBlendShader(DrawMode mode, Shader* shader);
+    Shader* BlendShader(DrawMode mode) const;
+    // Scratch image 0 or 1 for shader blends, at least this large.
+    ImageSurface* ScratchImage(int index, int width, int height);
+    SurfacePool& LayerPool() { return *layerPool_; }
+    int DrawCalls() const;
+    // Waits until the device has carried out every call (for measuring).
+    void Finish();
+
+    // Used by ImageSurface. The scissor clip is in target pixels; none or the whole target switch it off.
+    void Draw(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
+              const std::optional<FRect>& scissorClip, Primitive primitive, std::span<const Vertex> vertices,
+              std::span<const uint32_t> indices, bool exact = false);
+    // Sets a rectangle to one packed premultiplied colour, transparent black by default.
+    void ClearRect(ImageSurface& target, const IRect& rect, uint32_t argb = 0);
+    void ClearStencil(ImageSurface& target);
+    // Reads a render target back into its system copy.
+    bool ReadBack(ImageSurface& image);
+    // Creates or refreshes an image's texture (and framebuffer for render targets).
+    bool UploadImage(ImageSurface& image);
+    // Render targets register when made, so that the device can detach them when it goes.
+    void RegisterImage(ImageSurface& image);
+    // Drops an image's device objects (they are made again when needed).
+    void DropDeviceObjects(ImageSurface& image);
+    // Drops an image's device objects and forgets it; from its destructor.
+    void ReleaseImage(ImageSurface& image);
+
+private:
+    bool SelectTarget(ImageSurface& target);
+    void Fail(const std::string& label, const std::string& error);
+    void Log(const std::string& text);
+    void DrawCursor(Graphics& graphics);
+
+    std::unique_ptr<GlDevice> gl_;
+    std::recursive_mutex mutex_;
+    // The second lock Init holds.
+    std::mutex initMutex_;
+    int lockDepth_ = 0;
+    std::thread::id mainThread_;
+    std::thread::id contextOwner_;
+    std::atomic<int> contextWaiters_{0};
+
+    DeviceConfig config_;
+    bool ready_ = false;
+    DeviceLimits limits_;
+    PresentationGeometry geometry_;
+    std::unique_ptr<ImageSurface> backBuffer_;
+    std::unique_ptr<ImageSurface> drawBuffer_;
+    std::unique_ptr<ImageSurface> cursorCopy_;
+    std::unique_ptr<ImageSurface> scratch_[2];
+    std::unique_ptr<SurfacePool> layerPool_;
+    ImageSurface* currentTarget_ = nullptr;
+    bool sceneBegun_ = false;
+    std::set<ImageSurface*> images_;
+    Shader* blendShaders_[3] = {};
+
+    bool softwareCursor_ = true;
+    ImageSurface* cursorImage_ = nullptr;
+    std::function<void(Graphics&)> cursorWidget_;
+    std::atomic<int> cursorX_{0};
+    std::atomic<int> cursorY_{0};
+    FPoint cursorDrawn_;
+    FPoint hotSpot_;
+    std::function<std::optional<FPoint>(const std::string&)> hotSpotLookup_;
+    std::map<ImageSurface*, void*> systemCursors_;
+
+    std::atomic<bool> drawingSuspended_{false};
+    std::atomic<bool> presentationSuspended_{false};
+    std::atomic<bool> renderTargetFailed_{false};
+    std::function<void(const std::string&)> log_;
+    std::function<void(const std::string&)> failureSink_;
+    mutable std::mutex failureMutex_;
+    std::string lastFailure_;
+};
+
+// Holds the device lock for a scope.
+class DeviceLock {
+public:
+    explicit DeviceLock(RenderDevice& device) : device_(device) { device_.LockDevice(); }
+    ~DeviceLock() { device_.UnlockDevice(); }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    RenderDevice& device_;
+};
+
+} // namespace zintra

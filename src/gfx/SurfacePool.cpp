@@ -1,0 +1,46 @@
+#include "gfx/SurfacePool.h"
+
+#include <algorithm>
+
+#include "gfx/ImageSurface.h"
+
+namespace zintra {
+
+SurfacePool::~SurfacePool() = default;
+
+ImageSurface* SurfacePool::Take(int width, int height) {
+    std::scoped_lock lock(mutex_);
+    for (Entry& entry : entries_) {
+        if (!entry.busy) {
+            ImageSurface* surface = entry.surface.get();
+            if (surface->Width() < width || surface->Height() < height) {
+                surface->Resize(std::max(width, surface->Width()), std::max(height, surface->Height()));
+            }
+            surface->ClearRect({0, 0, surface->Width(), surface->Height()});
+            entry.busy = true;
+            return surface;
+        }
+    }
+    entries_.push_back({std::make_unique<ImageSurface>(device_, width, height), true});
+    entries_.back().surface->SetName("layer");
+    return entries_.back().surface.get();
+}
+
+void SurfacePool::Return(ImageSurface* surface) {
+    std::scoped_lock lock(mutex_);
+    for (Entry& entry : entries_) {
+        if (entry.surface.get() == surface) {
+            entry.busy = false;
+        }
+    }
+}
+
+void SurfacePool::Clear() {
+    std::vector<Entry> doomed;
+    {
+        std::scoped_lock lock(mutex_);
+        doomed.swap(entries_);
+    }
+}
+
+} // namespace zintra

@@ -1,0 +1,623 @@
+#include "platform/GlDevice.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+namespace zintra {
+
+namespace {
+
+constexpr const char* kVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aTexCoord;
+layout(location = 3) in vec2 aTexCoord2;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec4 vColor;
+out vec2 vTexCoord;
+out vec2 vTexCoord2;
+void main() {
+    gl_Position = uProjection * (uView * vec4(aPosition, 1.0));
+    // Packed ARGB arrives as the bytes B, G, R, A.
+    vColor = aColor.bgra;
+    vTexCoord = aTexCoord;
+    vTexCoord2 = aTexCoord2;
+}
+)";
+
+// Stands in for two fixed-function stages that modulate texture and current colour; one program per
+// number of textures, so that no fragment takes a branch.
+constexpr const char* kFragmentSource = R"(
+in vec4 vColor;
+in vec2 vTexCoord;
+in vec2 vTexCoord2;
+uniform sampler2D uTexture0;
+uniform sampler2D uTexture1;
+out vec4 fragColor;
+void main() {
+    vec4 color = vColor;
+#if TEXTURES > 0
+    color *= texture(uTexture0, vTexCoord);
+#endif
+#if TEXTURES > 1
+    color *= texture(uTexture1, vTexCoord2);
+#endif
+    fragColor = color;
+}
+)";
+
+const char* ErrorName(GLenum error) {
+    switch (error) {
+        case GL_INVALID_ENUM:
+            return "GL_INVALID_ENUM";
+        case GL_INVALID_VALUE:
+            return "GL_INVALID_VALUE";
+        case GL_INVALID_OPERATION:
+            return "GL_INVALID_OPERATION";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION";
+        case GL_OUT_OF_MEMORY:
+            return "GL_OUT_OF_MEMORY";
+        default:
+            return "GL error";
+    }
+}
+
+GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        *error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+} // namespace
+
+GlDevice::GlDevice() = default;
+
+GlDevice::~GlDevice() = default;
+
+bool GlDevice::Init(void* window, void* context, std::string* error) {
+    window_ = window;
+    context_ = context;
+    if (window_ == nullptr || context_ == nullptr) {
+        *error = "no window or context";
+        return false;
+    }
+    MakeCurrent();
+    if (epoxy_gl_version() < 33) {
+        *error = "OpenGL 3.3 is not available";
+        return false;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    for (int textures = 0; textures < 3; ++textures) {
+        std::string fragment = "#version 330 core\n#define TEXTURES " + std::to_string(textures) + "\n";
+        fragment += kFragmentSource;
+        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, error);
+        GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), error) : 0;
+        if (vs == 0 || fs == 0) {
+            glDeleteShader(vs);
+            Shutdown();
+            return false;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked) {
+            *error = "the built-in program does not link";
+            glDeleteProgram(program);
+            Shutdown();
+            return false;
+        }
+        Program& p = programs_[textures];
+        p.id = program;
+        glUseProgram(program);
+        p.view = glGetUniformLocation(program, "uView");
+        p.projection = glGetUniformLocation(program, "uProjection");
+        glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
+        glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);
+    }
+    currentProgram_ = 2;
+
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u2)));
+
+    // Index: wrap * 2 + exact. Exact draws (whole pixels, unscaled) sample the nearest texel, which
+    // gives the same pixels as linear filtering there and costs less.
+    glGenSamplers(4, samplers_);
+    for (int i = 0; i < 4; ++i) {
+        GLint mode = (i & 2) != 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        GLint filter = (i & 1) != 0 ? GL_NEAREST : GL_LINEAR;
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, mode);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, mode);
+    }
+    glBindSampler(0, samplers_[0]);
+    glBindSampler(1, samplers_[0]);
+    boundSampler_ = 0;
+
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_DITHER);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    InvalidateState();
+    if (!Check("Init")) {
+        *error = "OpenGL set-up failed";
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::Shutdown() {
+    if (programs_[0].id == 0 && programs_[1].id == 0 && programs_[2].id == 0) {
+        return;
+    }
+    glDeleteSamplers(4, samplers_);
+    glDeleteBuffers(1, &vertexBuffer_);
+    glDeleteBuffers(1, &indexBuffer_);
+    glDeleteVertexArrays(1, &vertexArray_);
+    for (Program& p : programs_) {
+        glDeleteProgram(p.id);
+        p = Program{};
+    }
+    vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
+    std::fill(std::begin(samplers_), std::end(samplers_), 0u);
+    vertexCapacity_ = indexCapacity_ = 0;
+    InvalidateState();
+}
+
+void GlDevice::MakeCurrent() {
+    if (window_ != nullptr && SDL_GL_GetCurrentContext() != context_) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_));
+    }
+}
+
+void GlDevice::ReleaseCurrent(bool threadCleanup) {
+    if (window_ != nullptr && SDL_GL_GetCurrentContext() == context_) {
+        SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), nullptr);
+    }
+    if (threadCleanup) {
+        // SDL keeps per-thread records for threads it did not start until told; a loading thread may end
+        // at any time after giving the context back.
+        SDL_TLSCleanup();
+    }
+}
+
+bool GlDevice::IsCurrent() const {
+    return window_ != nullptr && SDL_GL_GetCurrentContext() == context_;
+}
+
+void GlDevice::GetDrawableSize(int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    if (window_ != nullptr) {
+        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), width, height);
+    }
+}
+
+bool GlDevice::Check(const char* label) {
+    GLenum error = glGetError();
+    if (error == GL_NO_ERROR) {
+        return true;
+    }
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (onFailure_) {
+        onFailure_(label, ErrorName(error));
+    }
+    return false;
+}
+
+bool GlDevice::CreateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels) {
+    std::vector<uint32_t> zero;
+    if (pixels == nullptr) {
+        zero.assign(static_cast<size_t>(width) * height, 0);
+        pixels = zero.data();
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    boundTexture0_ = id;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    if (!Check("CreateTexture")) {
+        glDeleteTextures(1, &id);
+        boundTexture0_ = 0;
+        return false;
+    }
+    texture.texture = id;
+    texture.width = width;
+    texture.height = height;
+    return true;
+}
+
+bool GlDevice::UpdateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels) {
+    if (texture.texture == 0 || width > texture.width || height > texture.height) {
+        return false;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture.texture);
+    boundTexture0_ = texture.texture;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    return Check("LockRect");
+}
+
+bool GlDevice::CreateRenderTarget(DeviceTexture& texture, int width, int height) {
+    if (!CreateTexture(texture, width, height, nullptr)) {
+        return false;
+    }
+    glGenRenderbuffers(1, &texture.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, texture.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &texture.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, texture.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              texture.depthStencil);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    // Whatever was bound before is bound again by the next BindTarget.
+    targetValid_ = false;
+    scissorOn_ = false;
+    if (!Check("CreateRenderTarget") || !complete) {
+        if (onFailure_ && !complete) {
+            onFailure_("SetRenderTarget", "framebuffer incomplete");
+        }
+        DeleteTexture(texture);
+        return false;
+    }
+    return true;
+}
+
+void GlDevice::DeleteTexture(DeviceTexture& texture) {
+    if (texture.framebuffer != 0) {
+        if (boundFramebuffer_ == texture.framebuffer) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            targetValid_ = false;
+        }
+        glDeleteFramebuffers(1, &texture.framebuffer);
+    }
+    if (texture.depthStencil != 0) {
+        glDeleteRenderbuffers(1, &texture.depthStencil);
+    }
+    if (texture.texture != 0) {
+        if (boundTexture0_ == texture.texture) {
+            boundTexture0_ = 0;
+        }
+        if (boundTexture1_ == texture.texture) {
+            boundTexture1_ = 0;
+        }
+        glDeleteTextures(1, &texture.texture);
+    }
+    texture = DeviceTexture{};
+}
+
+bool GlDevice::BindTarget(const DeviceTexture* target, int width, int height) {
+    uint32_t framebuffer = target != nullptr ? target->framebuffer : 0;
+    if (targetValid_ && framebuffer == boundFramebuffer_ && width == targetWidth_ &&
+        height == targetHeight_) {
+        return true;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!Check("SetRenderTarget")) {
+        targetValid_ = false;
+        return false;
+    }
+    boundFramebuffer_ = framebuffer;
+    targetWidth_ = width;
+    targetHeight_ = height;
+    flipY_ = target == nullptr;
+    targetValid_ = true;
+    glViewport(0, 0, width, height);
+    Check("SetViewport");
+    Matrix4 projection = Matrix4::TargetProjection(width, height, flipY_);
+    projection_ = projection;
+    ++projectionVersion_;
+    // Winding on screen reverses with the flip, and the scissor rectangle moves.
+    glFrontFace(flipY_ ? GL_CW : GL_CCW);
+    glCullFace(GL_FRONT);
+    scissorOn_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    return true;
+}
+
+void GlDevice::InvalidateState() {
+    targetValid_ = false;
+    stateValid_ = false;
+    textureCount_ = -1;
+    scissorOn_ = false;
+    boundTexture0_ = boundTexture1_ = 0;
+    boundSampler_ = -1;
+    lineSmooth_ = false;
+}
+
+void GlDevice::SendBlend(DrawMode mode) {
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    switch (mode) {
+        case DrawMode::Normal:
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case DrawMode::Additive:
+            glBlendFunc(GL_ONE, GL_ONE);
+            break;
+        case DrawMode::Subtractive:
+            glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+            glBlendFunc(GL_ONE, GL_ONE);
+            break;
+        case DrawMode::StencilSet:
+        case DrawMode::StencilClear:
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_NEVER, mode == DrawMode::StencilSet ? 1 : 0, 0xff);
+            glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+            break;
+        case DrawMode::StencilInvert:
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_NEVER, 0, 0xff);
+            glStencilOp(GL_INVERT, GL_KEEP, GL_KEEP);
+            break;
+        case DrawMode::StraightAlpha:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case DrawMode::Replace:
+            glDisable(GL_BLEND);
+            break;
+        default:
+            // Shader blends set Replace themselves; the factors stay as they were.
+            break;
+    }
+}
+
+void GlDevice::ApplyDrawState(const DrawState& state, int textureCount) {
+    // Without a shader of its own a draw's texture count picks the built-in program, so it is part of the
+    // state; the program itself is chosen at the draw.
+    bool countMatters = state.shader == nullptr;
+    bool same = stateValid_ && state == state_ && (!countMatters || textureCount == textureCount_);
+    textureCount_ = textureCount;
+    if (same) {
+        return;
+    }
+    bool all = !stateValid_;
+    if (all || state.hasTransform != state_.hasTransform ||
+        (state.hasTransform && !(state.transform == state_.transform))) {
+        Matrix4 view = state.hasTransform ? state.transform : Matrix4::Identity();
+        view_ = view;
+        ++viewVersion_;
+    }
+    if (all || state.cull != state_.cull) {
+        if (state.cull) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+    }
+    bool stencilModeNow = state.mode >= DrawMode::StencilSet && state.mode <= DrawMode::StencilInvert;
+    bool stencilModeBefore = state_.mode >= DrawMode::StencilSet && state_.mode <= DrawMode::StencilInvert;
+    if (all || state.stencilTest != state_.stencilTest || state.mode != state_.mode) {
+        if (state.stencilTest != 0 || stencilModeNow) {
+            glEnable(GL_STENCIL_TEST);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
+        if (state.stencilTest != 0) {
+            glStencilFunc(state.stencilTest == 1 ? GL_NOTEQUAL : GL_EQUAL, 0, 0xff);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        }
+    }
+    if (all || state.mode != state_.mode || stencilModeBefore) {
+        SendBlend(state.mode);
+    }
+    state_ = state;
+    textureCount_ = textureCount;
+    stateValid_ = true;
+}
+
+void GlDevice::UseProgram(int index) {
+    Program& p = programs_[index];
+    if (currentProgram_ != index) {
+        glUseProgram(p.id);
+        currentProgram_ = index;
+    }
+    // Uniforms belong to each program: each is brought up to date when it is next used.
+    if (p.projectionVersion != projectionVersion_) {
+        glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
+        p.projectionVersion = projectionVersion_;
+    }
+    if (p.viewVersion != viewVersion_) {
+        glUniformMatrix4fv(p.view, 1, GL_FALSE, &view_.m[0][0]);
+        p.viewVersion = viewVersion_;
+    }
+}
+
+void GlDevice::SetScissor(const std::optional<IRect>& rect) {
+    if (!rect) {
+        if (scissorOn_) {
+            glDisable(GL_SCISSOR_TEST);
+            scissorOn_ = false;
+        }
+        return;
+    }
+    if (scissorOn_ && *rect == scissor_) {
+        return;
+    }
+    if (!scissorOn_) {
+        glEnable(GL_SCISSOR_TEST);
+        Check("Set Scissor Test");
+    }
+    int y = flipY_ ? targetHeight_ - (rect->y + rect->height) : rect->y;
+    glScissor(rect->x, y, std::max(0, rect->width), std::max(0, rect->height));
+    Check("SetScissorRect");
+    scissor_ = *rect;
+    scissorOn_ = true;
+}
+
+void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+                    const DeviceTexture* texture0, const DeviceTexture* texture1, bool exact) {
+    if (vertices.empty()) {
+        return;
+    }
+    UseProgram(std::clamp(textureCount_, 0, 2));
+    if (texture0 != nullptr) {
+        int sampler = (state_.wrap ? 2 : 0) + (exact ? 1 : 0);
+        if (sampler != boundSampler_) {
+            glBindSampler(0, samplers_[sampler]);
+            glBindSampler(1, samplers_[sampler]);
+            boundSampler_ = sampler;
+        }
+    }
+    if (texture1 != nullptr && texture1->texture != boundTexture1_) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, texture1->texture);
+        boundTexture1_ = texture1->texture;
+    }
+    if (texture0 != nullptr && texture0->texture != boundTexture0_) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture0->texture);
+        boundTexture0_ = texture0->texture;
+    }
+    if (!Check("SetTexture")) {
+        return;
+    }
+    // The shared arrays only grow; orphaning them keeps the driver from waiting on the last frame.
+    size_t vertexBytes = vertices.size_bytes();
+    if (vertexBytes > vertexCapacity_) {
+        vertexCapacity_ = std::max(vertexBytes, vertexCapacity_ * 2);
+    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices.data());
+    bool smooth = primitive == Primitive::SmoothLineStrip;
+    if (primitive != Primitive::Triangles && smooth != lineSmooth_) {
+        if (smooth) {
+            glEnable(GL_LINE_SMOOTH);
+        } else {
+            glDisable(GL_LINE_SMOOTH);
+        }
+        lineSmooth_ = smooth;
+    }
+    GLenum mode = primitive == Primitive::Triangles ? GL_TRIANGLES : GL_LINE_STRIP;
+    if (indices.empty()) {
+        glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
+        Check(primitive == Primitive::Triangles ? "DrawPrimitive (Tri)" : "DrawPrimitive (Line)");
+    } else {
+        size_t indexBytes = indices.size_bytes();
+        if (indexBytes > indexCapacity_) {
+            indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr,
+                     GL_STREAM_DRAW);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
+        glDrawElements(mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        Check("DrawIndexedPrimitiveUP");
+    }
+    ++drawCalls_;
+}
+
+void GlDevice::ClearRect(const IRect& rect, uint32_t argb) {
+    SetScissor(rect);
+    glClearColor(static_cast<float>((argb >> 16) & 0xff) / 255.0f,
+                 static_cast<float>((argb >> 8) & 0xff) / 255.0f, static_cast<float>(argb & 0xff) / 255.0f,
+                 static_cast<float>(argb >> 24) / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Check("Clear Rect");
+}
+
+void GlDevice::ClearStencil() {
+    SetScissor(std::nullopt);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    Check("Clear Stencil");
+}
+
+bool GlDevice::ReadPixels(const IRect& rect, uint32_t* argb) {
+    int y = flipY_ ? targetHeight_ - (rect.y + rect.height) : rect.y;
+    glReadPixels(rect.x, y, rect.width, rect.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    if (!Check("GetBits::GetRenderTargetData")) {
+        return false;
+    }
+    if (flipY_) {
+        for (int row = 0; row < rect.height / 2; ++row) {
+            uint32_t* a = argb + static_cast<size_t>(row) * rect.width;
+            uint32_t* b = argb + static_cast<size_t>(rect.height - 1 - row) * rect.width;
+            std::swap_ranges(a, a + rect.width, b);
+        }
+    }
+    return true;
+}
+
+void GlDevice::Finish() {
+    glFinish();
+}
+
+void GlDevice::BlitToWindow(const DeviceTexture& source, const IRect& from, const IRect& to,
+                            int windowHeight) {
+    if (scissorOn_) {
+        glDisable(GL_SCISSOR_TEST);
+        scissorOn_ = false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Framebuffer rows run top to bottom, the window's bottom to top: the destination is flipped.
+    bool sameSize = from.width == to.width && from.height == to.height;
+    glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, windowHeight - to.y,
+                      to.x + to.width, windowHeight - (to.y + to.height), GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    Check("StretchRect");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targetValid_ = false;
+}
+
+void GlDevice::SwapWindow() {
+    if (window_ != nullptr) {
+        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+    }
+}
+
+} // namespace zintra

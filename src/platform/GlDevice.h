@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "gfx/DeviceTexture.h"
+#include "gfx/DrawState.h"
+#include "gfx/Rect.h"
+#include "gfx/Vertex.h"
+
+namespace zintra {
+
+// Every OpenGL call of the renderer: one GL 3.3 core context made by SDL, textures, framebuffers with
+// stencil, the built-in program that stands in for fixed-function texture stages, the blend, stencil
+// and scissor state (each cached so only changes are sent) and read-back. Owned by RenderDevice, which
+// holds the device lock around every call.
+class GlDevice {
+public:
+    GlDevice();
+    ~GlDevice();
+    GlDevice(const GlDevice&) = delete;
+    GlDevice& operator=(const GlDevice&) = delete;
+
+    // window is an SDL_Window*, context its SDL_GLContext. Returns false with a reason.
+    bool Init(void* window, void* context, std::string* error);
+    // Drops every GL object this class made (not the images' objects).
+    void Shutdown();
+    bool IsInitialized() const { return programs_[0].id != 0; }
+
+    // The context follows the device lock between threads.
+    void MakeCurrent();
+    // threadCleanup: the calling thread is not SDL's main thread and may end soon.
+    void ReleaseCurrent(bool threadCleanup = false);
+    bool IsCurrent() const;
+
+    void GetDrawableSize(int* width, int* height) const;
+    int MaxTextureSize() const { return maxTextureSize_; }
+
+    // Failed calls are reported with their label and the error's name.
+    void SetFailureHandler(std::function<void(const std::string& label, const std::string& error)> handler) {
+        onFailure_ = std::move(handler);
+    }
+
+    // pixels: ARGB, rows top to bottom; null fills with 0.
+    bool CreateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels);
+    bool UpdateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels);
+    // A texture with a framebuffer and a depth-stencil buffer, cleared to transparent black.
+    bool CreateRenderTarget(DeviceTexture& texture, int width, int height);
+    void DeleteTexture(DeviceTexture& texture);
+
+    // Binds a render target (null: the window). Rows of framebuffer textures run top to bottom in
+    // memory; the window's run bottom to top, so its projection and scissor are flipped.
+    bool BindTarget(const DeviceTexture* target, int width, int height);
+    // Forgets what is bound and applied, so the next calls send everything again.
+    void InvalidateState();
+
+    void ApplyDrawState(const DrawState& state, int textureCount);
+    // Nothing for no scissor; rectangle in target pixels.
+    void SetScissor(const std::optional<IRect>& rect);
+    // exact: whole-pixel, unscaled texture mapping, sampled from the nearest texel.
+    void Draw(Primitive primitive, std::span<const Vertex> vertices, std::span<const uint32_t> indices,
+              const DeviceTexture* texture0, const DeviceTexture* texture1, bool exact = false);
+    // Copies a framebuffer region onto the window (scaled, linearly filtered when sizes differ).
+    void BlitToWindow(const DeviceTexture& source, const IRect& from, const IRect& to, int windowHeight);
+    // Sets the rectangle of the bound target to one colour (packed premultiplied ARGB).
+    void ClearRect(const IRect& rect, uint32_t argb = 0);
+    void ClearStencil();
+    // ARGB, rows top to bottom, from the bound target.
+    bool ReadPixels(const IRect& rect, uint32_t* argb);
+    void SwapWindow();
+    void Finish();
+    int DrawCalls() const { return drawCalls_; }
+
+private:
+    bool Check(const char* label);
+    void UseProgram(int index);
+    void SendBlend(DrawMode mode);
+
+    void* window_ = nullptr;
+    void* context_ = nullptr;
+    std::function<void(const std::string&, const std::string&)> onFailure_;
+    struct Program {
+        uint32_t id = 0;
+        int view = -1;
+        int projection = -1;
+        int viewVersion = -1;
+        int projectionVersion = -1;
+    };
+    // The built-in programs for draws with 0, 1 and 2 textures.
+    Program programs_[3];
+    int currentProgram_ = -1;
+    Matrix4 view_;
+    Matrix4 projection_;
+    int viewVersion_ = 0;
+    int projectionVersion_ = 0;
+    uint32_t vertexArray_ = 0;
+    uint32_t vertexBuffer_ = 0;
+    uint32_t indexBuffer_ = 0;
+    size_t vertexCapacity_ = 0;
+    size_t indexCapacity_ = 0;
+    uint32_t samplers_[4] = {};
+    int boundSampler_ = -1;
+    int maxTextureSize_ = 0;
+    int drawCalls_ = 0;
+
+    // Cached state: what the device was last sent.
+    bool targetValid_ = false;
+    uint32_t boundFramebuffer_ = 0;
+    int targetWidth_ = 0;
+    int targetHeight_ = 0;
+    bool flipY_ = false;
+    bool stateValid_ = false;
+    DrawState state_;
+    int textureCount_ = -1;
+    bool scissorOn_ = false;
+    IRect scissor_;
+    uint32_t boundTexture0_ = 0;
+    uint32_t boundTexture1_ = 0;
+    bool lineSmooth_ = false;
+};
+
+} // namespace zintra
