@@ -2,6 +2,7 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/WindowPlacement.h"
+#include "gfx/DeviceInfo.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -12,11 +13,6 @@
 namespace zintra {
 
 namespace {
-
-// Device start results that the window layer answers by changing the display mode.
-constexpr int kResultInvalidColorDepth = 6;
-constexpr int kResultExclusiveModeFailed = 4;
-constexpr int kResultDisplayChangeFailed = 5;
 
 platform::CursorShape ShapeOfKind(int kind) {
     using platform::CursorShape;
@@ -147,9 +143,8 @@ bool ZintraAppBase::MakeWindow() {
     return true;
 }
 
-bool ZintraAppBase::HandleDeviceStartResult(int result, const std::string& resultName,
-                                            const std::string& errorText) {
-    if (result == 0) {
+bool ZintraAppBase::HandleDeviceStartResult(int result, const std::string& errorText) {
+    if (result == kResultOk) {
         return true;
     }
     if (windowedNow_ && result == kResultInvalidColorDepth) {
@@ -162,12 +157,12 @@ bool ZintraAppBase::HandleDeviceStartResult(int result, const std::string& resul
         EndProcess(1);
         return false;
     }
-    if (!windowedNow_ && (result == kResultExclusiveModeFailed || result == kResultDisplayChangeFailed)) {
+    if (!windowedNow_ && (result == kResultExclusiveFail || result == kResultDispChangeFail)) {
         fullscreenUnavailable_ = true;
         SwitchScreenMode(true, false);
         return false;
     }
-    FatalError("Failed to initialize OpenGL: " + resultName + " " + errorText);
+    FatalError(std::string("Failed to initialize OpenGL: ") + ResultName(result) + " " + errorText);
     EndProcess(1);
     return false;
 }

@@ -225,9 +225,10 @@ protected:
     virtual void HideCustomCursor() {}
     // After the window changed between full screen and a window: the device refits its picture.
     virtual void ScreenModeChanged();
-    // Handles the render device's start result (0 is success); false when the window had to be
-    // made again in another mode, which has then been done.
-    bool HandleDeviceStartResult(int result, const std::string& resultName, const std::string& errorText);
+    // Answers the render device's start result: true for kResultOk. A window on a desktop of the
+    // wrong colour depth tries full screen, a refused full screen falls back to a window (both
+    // done here, false returned); anything else is reported and ends the process with code 1.
+    bool HandleDeviceStartResult(int result, const std::string& errorText);
     // Sets the widget manager's window area to where the game is shown in the window.
     virtual void UpdatePresentationArea();
     // Start-up check that the desktop can show the game; false (after the report) when not.

@@ -59,6 +59,8 @@ public:
     void SetRegistryName(const std::string& name) { registryName_ = name; }
     void SetWindowed(bool windowed) { windowed_ = windowed; }
     void SetForceFullscreen(bool on) { forceFullscreen_ = on; }
+    void SetFullscreenUnavailable(bool on) { fullscreenUnavailable_ = on; }
+    using ZintraAppBase::HandleDeviceStartResult;
     void SetPreferredPosition(int x, int y) {
         preferredX_ = x;
         preferredY_ = y;

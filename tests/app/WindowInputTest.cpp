@@ -1,6 +1,7 @@
 #include "TestApp.h"
 
 #include "app/ScreenSaverFilter.h"
+#include "gfx/DeviceInfo.h"
 #include "platform/Cursors.h"
 #include "platform/KeyCodes.h"
 #include "widgets/WidgetManager.h"
@@ -186,6 +187,76 @@ TEST(Cursors, TheMadeHandsHoldTheirHotSpots) {
     EXPECT_EQ(zintra::platform::CursorSet::HandBitmap().hotY, 4);
     EXPECT_EQ(zintra::platform::CursorSet::DraggingBitmap().hotX, 15);
     EXPECT_EQ(zintra::platform::CursorSet::DraggingBitmap().hotY, 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceStart, ResultsChangeTheModeOrEndTheProgram) {
+    struct Case {
+        const char* name;
+        bool windowedNow;
+        bool fullscreenUnavailable;
+        int result;
+        bool accepted;
+        bool windowedAfter;
+        const char* report; // empty: none
+        std::vector<int> endedWith;
+    };
+    const Case cases[] = {
+        {"success", true, false, zintra::kResultOk, true, true, "", {}},
+        {"a window of the wrong colour depth tries full screen",
+         true,
+         false,
+         zintra::kResultInvalidColorDepth,
+         false,
+         false,
+         "",
+         {}},
+        {"and when full screen failed before, gives up",
+         true,
+         true,
+         zintra::kResultInvalidColorDepth,
+         false,
+         true,
+         "Please set your desktop color depth to 16 bit.",
+         {1}},
+        {"a refused full screen falls back to a window",
+         false,
+         false,
+         zintra::kResultExclusiveFail,
+         false,
+         true,
+         "",
+         {}},
+        {"so does a refused display change",
+         false,
+         false,
+         zintra::kResultDispChangeFail,
+         false,
+         true,
+         "",
+         {}},
+        {"anything else is fatal",
+         true,
+         false,
+         zintra::kResultSurfaceFail,
+         false,
+         true,
+         "Failed to initialize OpenGL: RESULT_SURFACE_FAIL no surface",
+         {1}},
+    };
+    for (const Case& c : cases) {
+        TestApp app;
+        app.SetWindowed(c.windowedNow);
+        app.SetWindowedNow(c.windowedNow);
+        app.SetFullscreenUnavailable(c.fullscreenUnavailable);
+        EXPECT_EQ(app.HandleDeviceStartResult(c.result, "no surface"), c.accepted) << c.name;
+        EXPECT_EQ(app.IsWindowed(), c.windowedAfter) << c.name;
+        EXPECT_EQ(app.reports.empty() ? "" : app.reports[0], std::string(c.report)) << c.name;
+        EXPECT_EQ(app.endedWith, c.endedWith) << c.name;
+    }
 }
 
 } // namespace
