@@ -95,11 +95,19 @@ bool ZintraAppBase::HandleQueuedMessage() {
             widgetManager_->CharTyped(static_cast<char>(message.key));
             break;
         case MessageKind::Move:
-            // Only a normal window's place is kept: not a maximized or minimized one's.
+            // Only a normal window's place is kept: not a maximized or minimized one's. The place is
+            // the frame's, which is where the desktop puts a new window asked for at that place.
             if (windowedNow_ && message.window == platform::WindowId::Main &&
                 (window_ == nullptr || window_->IsNormal())) {
-                preferredX_ = message.x;
-                preferredY_ = message.y;
+                int top = 0;
+                int left = 0;
+                int bottom = 0;
+                int right = 0;
+                if (window_ != nullptr) {
+                    window_->BorderSizes(top, left, bottom, right);
+                }
+                preferredX_ = message.x - left;
+                preferredY_ = message.y - top;
             }
             break;
         case MessageKind::Size:

@@ -18,6 +18,7 @@ GameApp::GameApp(const std::string& productName, const std::string& version, int
     version_ = version;
     width_ = width;
     height_ = height;
+    windowed_ = false; // a game takes the whole screen until the player asks for a window
     customCursors_ = true;
     showLogos_ = !isScreenSaver_;
 }
