@@ -312,9 +312,27 @@ void ZintraAppBase::ProcessPendingDeletes() {
     }
 }
 
+void ZintraAppBase::LogScreenSaverReport(const std::string& text) {
+    // A screen saver must not stop for a box nobody may see: its reports go to a file in the
+    // working folder, started anew by the first report of a run.
+    std::FILE* file = std::fopen("ScrError.txt", screenSaverLogStarted_ ? "a" : "w");
+    screenSaverLogStarted_ = true;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (file == nullptr) {
+        return;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char clock[16];
+    std::strftime(clock, sizeof(clock), "%H:%M:%S", &local);
+    std::fprintf(file, "%s %s %u\n", text.c_str(), clock, static_cast<unsigned>(clock_->NowMs()));
+    std::fclose(file);
+}
+
 int ZintraAppBase::MessageBox(const std::string& caption, const std::string& text) {
     if (isScreenSaver_) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        LogScreenSaverReport(text);
         return 1;
     }
     if (window_ != nullptr && !windowedNow_) {
@@ -328,14 +346,14 @@ int ZintraAppBase::MessageBox(const std::string& caption, const std::string& tex
 
 void ZintraAppBase::FatalError(const std::string& text) {
     if (isScreenSaver_) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return;
-    }
-    if (window_ != nullptr && !windowedNow_) {
-        window_->Minimize();
-    }
-    if (!shutdown_) {
-        platform::ShowMessageBox("FATAL ERROR", text, true);
+        LogScreenSaverReport(text);
+    } else {
+        if (window_ != nullptr && !windowedNow_) {
+            window_->Minimize();
+        }
+        if (!shutdown_) {
+            platform::ShowMessageBox("FATAL ERROR", text, true);
+        }
     }
     ResetTimeBacklog();
     CaptureMouse(false);

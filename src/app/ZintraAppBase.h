@@ -253,6 +253,7 @@ protected:
     void HandleMouseMessage(const platform::WindowMessage& message);
     void HandleKeyDown(const platform::WindowMessage& message);
     void HandleTimerMessage();
+    void LogScreenSaverReport(const std::string& text);
     void RefreshTimeBacklog();
     void DriverStep();
     void RunDriverEvents();
@@ -285,6 +286,7 @@ protected:
     bool stretchMode_ = false;
     bool isScreenSaver_ = false;
     unsigned long screenSaverParent_ = 0;
+    bool screenSaverLogStarted_ = false;
     std::unique_ptr<ScreenSaverFilter> screenSaverFilter_;
 
     // Settings (settings.xml).

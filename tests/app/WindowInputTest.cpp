@@ -1,3 +1,4 @@
+#include "TempFolder.h"
 #include "TestApp.h"
 
 #include "app/ScreenSaverFilter.h"
@@ -7,6 +8,10 @@
 #include "widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 namespace {
 
@@ -257,6 +262,34 @@ TEST(DeviceStart, ResultsChangeTheModeOrEndTheProgram) {
         EXPECT_EQ(app.reports.empty() ? "" : app.reports[0], std::string(c.report)) << c.name;
         EXPECT_EQ(app.endedWith, c.endedWith) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadScrError() {
+    std::ifstream file("ScrError.txt");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TEST(ScreenSaver, ReportsGoToAFileStartedAnewEachRun) {
+    TempFolder folder;
+    {
+        TestApp app;
+        app.SetScreenSaver(true);
+        EXPECT_EQ(app.MessageBox("Caption", "first"), 1);
+        app.MessageBox("Caption", "second");
+    }
+    EXPECT_TRUE(std::regex_match(ReadScrError(), std::regex("first \\d\\d:\\d\\d:\\d\\d 1000\nsecond "
+                                                            "\\d\\d:\\d\\d:\\d\\d 1000\n")))
+        << ReadScrError();
+    TestApp next;
+    next.SetScreenSaver(true);
+    next.MessageBox("Caption", "third");
+    EXPECT_EQ(ReadScrError().rfind("third ", 0), 0u) << ReadScrError();
 }
 
 } // namespace
