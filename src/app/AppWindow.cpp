@@ -134,6 +134,7 @@ bool ZintraAppBase::MakeWindow() {
             UpdateFocus();
         }
     }
+    UpdateScreenSaverPermission();
     UpdatePresentationArea();
     widgetManager_->InvalidateAll();
     if (mouseSpeed_ == 0) {
@@ -191,6 +192,7 @@ void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
             }
         }
         window_->Show();
+        UpdateScreenSaverPermission();
         UpdatePresentationArea();
         ApplyMouseSpeed(false);
         ScreenModeChanged();
@@ -202,6 +204,12 @@ void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
 }
 
 void ZintraAppBase::ScreenModeChanged() {}
+
+void ZintraAppBase::UpdateScreenSaverPermission() {
+    if (window_ != nullptr && !isScreenSaver_) {
+        platform::Window::AllowScreenSaver(windowedNow_ && loaderFinished_);
+    }
+}
 
 void ZintraAppBase::UpdatePresentationArea() {
     if (window_ == nullptr) {

@@ -379,6 +379,8 @@ void ZintraAppBase::WidgetKeyDown(int key) {
     widgetManager_->KeyPressed(key);
 }
 
-void ZintraAppBase::OnLoaderFinished() {}
+void ZintraAppBase::OnLoaderFinished() {
+    UpdateScreenSaverPermission();
+}
 
 } // namespace zintra

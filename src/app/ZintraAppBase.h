@@ -231,6 +231,9 @@ protected:
     bool HandleDeviceStartResult(int result, const std::string& errorText);
     // Sets the widget manager's window area to where the game is shown in the window.
     virtual void UpdatePresentationArea();
+    // The desktop's screen saver may start over a window once loading is done, never over the
+    // full screen (the game's own pause stands in there).
+    void UpdateScreenSaverPermission();
     // Start-up check that the desktop can show the game; false (after the report) when not.
     bool CheckDesktopSize();
     // Where a window of the game's size goes on the desktop.

@@ -51,9 +51,14 @@ std::string WithSlash(std::string path) {
 
 int ShowMessageBox(const std::string& caption, const std::string& text, bool errorIcon) {
     Uint32 flags = errorIcon ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    // Boxes come before the video layer starts too (a bad command line): then the driver is the
+    // one asked for, and a box is tried when any may work.
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        driver = SDL_getenv("SDL_VIDEODRIVER");
+    }
     bool hasDisplay =
-        driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+        driver == nullptr || (SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0);
     if (!hasDisplay || SDL_ShowSimpleMessageBox(flags, caption.c_str(), text.c_str(), nullptr) != 0) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     }

@@ -316,18 +316,25 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
     }
 }
 
+// Another program's window (a preview) is shown, hidden and placed by that program alone.
 void Window::Show() {
-    SDL_ShowWindow(static_cast<SDL_Window*>(window_));
-    SDL_RaiseWindow(static_cast<SDL_Window*>(window_));
+    if (!foreign_) {
+        SDL_ShowWindow(static_cast<SDL_Window*>(window_));
+        SDL_RaiseWindow(static_cast<SDL_Window*>(window_));
+    }
     SDL_StartTextInput();
 }
 
 void Window::Hide() {
-    SDL_HideWindow(static_cast<SDL_Window*>(window_));
+    if (!foreign_) {
+        SDL_HideWindow(static_cast<SDL_Window*>(window_));
+    }
 }
 
 void Window::Minimize() {
-    SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
+    if (!foreign_) {
+        SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
+    }
 }
 
 void Window::SetTitle(const std::string& title) {
@@ -406,6 +413,14 @@ void Window::SetPointerSpeed(double factor) {
         SDL_SetRelativeMouseMode(SDL_TRUE);
     }
     pointerFactor_ = factor;
+}
+
+void Window::AllowScreenSaver(bool allow) {
+    if (allow) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
 }
 
 bool Window::IsMinimized() const {

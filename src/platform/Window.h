@@ -67,6 +67,8 @@ public:
     // takes the mouse's relative motion, scaled, for a pointer of the game's own (which the game
     // then draws itself).
     void SetPointerSpeed(double factor);
+    // Whether the desktop's screen saver may start while the game runs.
+    static void AllowScreenSaver(bool allow);
     void ClientSize(int& width, int& height) const;
     void DrawableSize(int& width, int& height) const;
 
