@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     app->ReadCommandLine(arguments);
     app->Initialize();
     app->Run();
+    int exitCode = app->ExitCode();
     app.reset();
-    return 0;
+    return exitCode;
 }

@@ -86,7 +86,7 @@ void ZintraAppBase::SplitCommandLine(const std::string& text) {
     std::string value;
     bool inQuotes = false;
     bool inValue = false;
-    for (size_t i = 0; i < text.size(); ++i) {
+    for (size_t i = 0; i < text.size() && !shutdown_; ++i) {
         const char c = text[i];
         bool argumentEnds = false;
         if (c == ' ') {
@@ -129,7 +129,8 @@ void ZintraAppBase::HandleOption(const std::string& name, const std::string& val
         driver_ = DriverScript::Load(value.empty() || value[0] == '/' ? value : launchFolder_ + value, error);
         if (driver_ == nullptr) {
             std::fprintf(stderr, "driver: %s\n", error.c_str());
-            EndProcess(2);
+            exitCode_ = 2;
+            Shutdown();
         }
         return;
     }
@@ -153,8 +154,9 @@ void ZintraAppBase::HandleOption(const std::string& name, const std::string& val
             }
             return;
         }
+        // The run ends before it starts: Initialize and Run return at once.
         FatalError("Invalid command line parameter: " + name);
-        EndProcess(0);
+        Shutdown();
         return;
     }
     if (EqualsNoCase(name, "/p")) {
@@ -163,11 +165,6 @@ void ZintraAppBase::HandleOption(const std::string& name, const std::string& val
         platform::ShowMessageBox("No Options", "This screen saver has no options that you can set.", false);
         Shutdown();
     }
-}
-
-void ZintraAppBase::EndProcess(int exitCode) {
-    std::fflush(stdout);
-    std::exit(exitCode);
 }
 
 } // namespace zintra

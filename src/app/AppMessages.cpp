@@ -118,6 +118,10 @@ bool ZintraAppBase::HandleQueuedMessage() {
                 SwitchScreenMode(false, false); // the maximize button means full screen
                 break;
             }
+            if (message.code == 2) {
+                UpdatePresentationArea(); // the window's size changed
+                break;
+            }
             if (message.flag != minimized_) {
                 minimized_ = message.flag;
                 if (muteOnFocusLoss_) {
@@ -128,7 +132,6 @@ bool ZintraAppBase::HandleQueuedMessage() {
                 }
             }
             UpdateFocus();
-            UpdatePresentationArea();
             break;
         case MessageKind::ColorChange:
         case MessageKind::DisplayChange:

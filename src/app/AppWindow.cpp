@@ -3,6 +3,9 @@
 
 #include "app/WindowPlacement.h"
 #include "gfx/DeviceInfo.h"
+#include "gfx/Graphics.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -95,6 +98,10 @@ void ZintraAppBase::PlaceWindow(platform::WindowOptions& options) const {
 
 bool ZintraAppBase::MakeWindow() {
     std::fprintf(stderr, "MAKING WINDOW\n");
+    if (device_ != nullptr) {
+        std::fprintf(stderr, "Cleaning up RenderDevice\n");
+        device_->ReleaseDeviceResources();
+    }
     window_.reset();
     platform::WindowOptions options;
     options.title = windowTitle_;
@@ -117,10 +124,20 @@ bool ZintraAppBase::MakeWindow() {
     }
     if (window_ == nullptr) {
         FatalError("Failed to initialize OpenGL: " + error);
-        EndProcess(1);
+        exitCode_ = 1;
         return false;
     }
     windowedNow_ = options.windowed;
+
+    if (device_ == nullptr) {
+        device_ = std::make_unique<RenderDevice>();
+    }
+    int result = device_->Init(DeviceConfigForWindow());
+    if (result != kResultOk) {
+        return HandleDeviceStartResult(result, device_->LastFailure());
+    }
+    widgetManager_->SetFrameBegin([](Image*) { return Graphics(); });
+
     if (initialized_) {
         bool wasActive = active_;
         active_ = window_->HasInputFocus();
@@ -144,27 +161,41 @@ bool ZintraAppBase::MakeWindow() {
     return true;
 }
 
+DeviceConfig ZintraAppBase::DeviceConfigForWindow() const {
+    DeviceConfig config;
+    config.window = window_->SdlWindow();
+    config.glContext = window_->GlContext();
+    config.logicalWidth = width_;
+    config.logicalHeight = height_;
+    config.windowed = windowedNow_;
+    config.stretch = stretchMode_ && !windowedNow_;
+    return config;
+}
+
 bool ZintraAppBase::HandleDeviceStartResult(int result, const std::string& errorText) {
     if (result == kResultOk) {
         return true;
     }
+    // The window is made again in the other mode; without one (no display yet) only the choice changes.
+    auto remake = [this] { return window_ != nullptr && MakeWindow(); };
     if (windowedNow_ && result == kResultInvalidColorDepth) {
         if (!fullscreenUnavailable_) {
             forceFullscreen_ = true;
-            SwitchScreenMode(false, false);
-            return false;
+            windowed_ = false;
+            return remake();
         }
         FatalError("Please set your desktop color depth to 16 bit.");
-        EndProcess(1);
+        exitCode_ = 1;
         return false;
     }
     if (!windowedNow_ && (result == kResultExclusiveFail || result == kResultDispChangeFail)) {
         fullscreenUnavailable_ = true;
-        SwitchScreenMode(true, false);
-        return false;
+        forceFullscreen_ = false;
+        windowed_ = true;
+        return remake();
     }
     FatalError(std::string("Failed to initialize OpenGL: ") + ResultName(result) + " " + errorText);
-    EndProcess(1);
+    exitCode_ = 1;
     return false;
 }
 
@@ -195,15 +226,12 @@ void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
         UpdateScreenSaverPermission();
         UpdatePresentationArea();
         ApplyMouseSpeed(false);
-        ScreenModeChanged();
     } else if (driverMode_) {
         windowedNow_ = windowed_;
     }
     widgetManager_->InvalidateAll();
     backlogTimestampMs_ = clock_->NowMs();
 }
-
-void ZintraAppBase::ScreenModeChanged() {}
 
 void ZintraAppBase::UpdateScreenSaverPermission() {
     if (window_ != nullptr && !isScreenSaver_) {
@@ -212,15 +240,13 @@ void ZintraAppBase::UpdateScreenSaverPermission() {
 }
 
 void ZintraAppBase::UpdatePresentationArea() {
-    if (window_ == nullptr) {
+    if (device_ == nullptr) {
         return;
     }
-    int windowWidth = 0;
-    int windowHeight = 0;
-    window_->ClientSize(windowWidth, windowHeight);
-    ScreenRect shown =
-        FitPresentation(windowWidth, windowHeight, width_, height_, stretchMode_ && !windowedNow_);
-    widgetManager_->SetArea({shown.x, shown.y, shown.width, shown.height}, {0, 0, width_, height_});
+    device_->WindowResized();
+    const IRect& present = device_->Presentation().present;
+    widgetManager_->SetArea({present.x, present.y, present.width, present.height}, {0, 0, width_, height_});
+    widgetManager_->InvalidateAll();
 }
 
 void ZintraAppBase::SetStretchMode(bool stretch) {
@@ -228,9 +254,8 @@ void ZintraAppBase::SetStretchMode(bool stretch) {
         return;
     }
     stretchMode_ = stretch;
-    if (!windowedNow_) {
-        UpdatePresentationArea();
-        ScreenModeChanged();
+    if (!windowedNow_ && device_ != nullptr) {
+        RestartDevice(); // the device takes the stretch when it starts
         widgetManager_->InvalidateAll();
     }
 }

@@ -2,6 +2,8 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/DriverScript.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "widgets/WidgetManager.h"
@@ -241,8 +243,8 @@ bool ZintraAppBase::DrawWidgets() {
 }
 
 bool ZintraAppBase::PresentToDevice() {
-    if (window_ != nullptr) {
-        window_->SwapBuffers();
+    if (device_ != nullptr) {
+        device_->Present();
     }
     return true;
 }

@@ -18,6 +18,7 @@ public:
     void Tick() override;
     void OnButtonPressed(int x, int y, int button, int clicks) override;
     void OnKeyPressed(int key) override;
+    void OnAddedAsDialog() override;
     void Paint(Graphics& graphics) override;
 
 private:
@@ -25,6 +26,8 @@ private:
 
     GameApp& app_;
     int ticksLeft_;
+    int totalTicks_;
+    int ticksShown_ = 0;
     bool finished_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "app/WidgetTreeDump.h"
 
+#include "data/JsonText.h"
+
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -9,38 +11,6 @@
 namespace zintra {
 
 namespace {
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c >= 0x80) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof(escaped), "\\u%04x", c); // text is 8-bit Latin-1
-                    out += escaped;
-                } else {
-                    out += static_cast<char>(c);
-                }
-        }
-    }
-    return out + "\"";
-}
 
 std::string Number(float value) {
     char text[32];

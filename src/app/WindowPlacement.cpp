@@ -33,20 +33,6 @@ ScreenPoint PlaceWindow(const ScreenRect& workArea, int outerWidth, int outerHei
     return point;
 }
 
-ScreenRect FitPresentation(int windowWidth, int windowHeight, int gameWidth, int gameHeight, bool stretch) {
-    if (stretch || gameWidth <= 0 || gameHeight <= 0 || windowWidth <= 0 || windowHeight <= 0) {
-        return {0, 0, windowWidth, windowHeight};
-    }
-    double scale = std::min(static_cast<double>(windowWidth) / gameWidth,
-                            static_cast<double>(windowHeight) / gameHeight);
-    ScreenRect rect;
-    rect.width = static_cast<int>(std::lround(gameWidth * scale));
-    rect.height = static_cast<int>(std::lround(gameHeight * scale));
-    rect.x = (windowWidth - rect.width) / 2;
-    rect.y = (windowHeight - rect.height) / 2;
-    return rect;
-}
-
 int AutomaticMouseSpeed(int systemSpeed, int presentedWidth, int gameWidth) {
     if (gameWidth <= 0) {
         return systemSpeed;

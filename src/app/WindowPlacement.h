@@ -21,10 +21,6 @@ struct ScreenPoint {
 ScreenPoint PlaceWindow(const ScreenRect& workArea, int outerWidth, int outerHeight, int preferredX,
                         int preferredY);
 
-// The part of a window's client area that shows the game: the whole area when stretching,
-// otherwise the game scaled to fit with its aspect kept and centred between bars.
-ScreenRect FitPresentation(int windowWidth, int windowHeight, int gameWidth, int gameHeight, bool stretch);
-
 // The mouse speed the game picks when none is stored: the system's, quickened when the game is
 // shown more than 1.2 times its own width, so that crossing the screen takes the same hand move.
 int AutomaticMouseSpeed(int systemSpeed, int presentedWidth, int gameWidth);

@@ -2,6 +2,10 @@
 
 #include "app/DriverScript.h"
 #include "app/ScreenSaverFilter.h"
+#include "gfx/DeviceInfo.h"
+#include "gfx/Graphics.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
 #include "pak/PakInterface.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
@@ -53,6 +57,7 @@ ZintraAppBase::~ZintraAppBase() {
     dialogMap_.clear();
     widgetManager_.reset();
     ProcessPendingDeletes();
+    device_.reset();
     pak_.reset();
     window_.reset();
     cursors_.reset();
@@ -118,6 +123,36 @@ void ZintraAppBase::Initialize() {
     initialized_ = true;
 }
 
+bool ZintraAppBase::RestartDevice() {
+    if (device_ == nullptr || window_ == nullptr) {
+        return false;
+    }
+    device_->ReleaseDeviceResources();
+    if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
+        return false;
+    }
+    UpdatePresentationArea();
+    return true;
+}
+
+bool ZintraAppBase::SaveScreenshot(const std::string& path) {
+    return device_ != nullptr && device_->SaveScreenshot(path);
+}
+
+void ZintraAppBase::UpdateDeviceCursor() {
+    if (device_ == nullptr || !device_->IsSoftwareCursor()) {
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    platform::MousePosition(x, y);
+    if (x != cursorThreadX_ || y != cursorThreadY_) {
+        cursorThreadX_ = x;
+        cursorThreadY_ = y;
+        device_->SetCursorPosition(x, y);
+    }
+}
+
 void ZintraAppBase::Run() {
     if (!hasMainThread_) {
         mainThreadId_ = std::this_thread::get_id();
@@ -170,7 +205,11 @@ void ZintraAppBase::StartLoaderThread() {
         loaderFinished_ = true;
     });
     if (driverMode_) {
-        // A deterministic run must not depend on how fast the loader is.
+        // A deterministic run must not depend on how fast the loader is. The loader may need the
+        // device, so the main thread gives the context back while it waits.
+        if (device_ != nullptr) {
+            device_->ReleaseContext();
+        }
         loaderThread_.join();
     }
 }
@@ -193,6 +232,9 @@ double ZintraAppBase::LoadingProgress() const {
 void ZintraAppBase::FinishRun() {
     ProcessPendingDeletes();
     running_ = false;
+    if (device_ != nullptr) {
+        device_->ReleaseContext();
+    }
     while (loaderStarted_ && !loaderFinished_) {
         clock_->SleepMs(20);
     }
@@ -227,6 +269,9 @@ void ZintraAppBase::Shutdown() {
     shutdown_ = true;
     leaveNestedLoop_ = true;
     BeforeShutdown();
+    if (device_ != nullptr) {
+        device_->ReleaseContext(); // the cursor thread may be waiting for the device
+    }
     while (cursorThreadRunning_) {
         clock_->SleepMs(10);
     }

@@ -21,6 +21,8 @@ namespace zintra {
 
 class DriverScript;
 class PakInterface;
+class RenderDevice;
+struct DeviceConfig;
 class Widget;
 class WidgetManager;
 namespace platform {
@@ -131,6 +133,9 @@ public:
     std::mt19937& Random() { return random_; }
     const std::string& ApplicationDataFolder() const { return appDataFolder_; }
     const std::string& ProgramFolder() const { return programFolder_; }
+    RenderDevice* Device() { return device_.get(); }
+    // The process exit code: 0, or 1 after a failure that ended the run (a device that cannot start).
+    int ExitCode() const { return exitCode_; }
 
     // The frame loop.
     void MainLoop();
@@ -213,8 +218,6 @@ protected:
     void OnStartTag(const std::string& name) override;
     // Initialize's settings step: reads the file and marks the run as in progress at once.
     void ReadSettingsAtStart();
-    // Ends the process (after a fatal start-up report); tests stop here instead.
-    virtual void EndProcess(int exitCode);
     // Mouse capture keeps button releases coming while the pointer is outside the window.
     virtual void CaptureMouse(bool on);
     // Whether the pointer is over the main window's client area (the timer's mouse tracking).
@@ -223,14 +226,14 @@ protected:
     virtual bool ShowCustomCursor(int kind) { return false; }
     // The render device stops drawing a cursor of its own.
     virtual void HideCustomCursor() {}
-    // After the window changed between full screen and a window: the device refits its picture.
-    virtual void ScreenModeChanged();
     // Answers the render device's start result: true for kResultOk. A window on a desktop of the
     // wrong colour depth tries full screen, a refused full screen falls back to a window (both
     // done here, false returned); anything else is reported and ends the process with code 1.
     bool HandleDeviceStartResult(int result, const std::string& errorText);
-    // Sets the widget manager's window area to where the game is shown in the window.
-    virtual void UpdatePresentationArea();
+    // Fits the game into the window: the mouse area follows the device's presentation rectangle.
+    void UpdatePresentationArea();
+    // How the render device is started for the current window and mode.
+    DeviceConfig DeviceConfigForWindow() const;
     // The desktop's screen saver may start over a window once loading is done, never over the
     // full screen (the game's own pause stands in there).
     void UpdateScreenSaverPermission();
@@ -241,9 +244,9 @@ protected:
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted) {}
     // Polled by the cursor thread every 10 ms to move the device's cursor.
-    virtual void UpdateDeviceCursor() {}
+    virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
-    virtual bool SaveScreenshot(const std::string& path) { return false; }
+    virtual bool SaveScreenshot(const std::string& path);
     // Something the program's tick drives besides the widget tree (music).
     virtual void TickAudio() {}
     // One step of the loader's progress; the loading screen refreshes.
@@ -263,7 +266,7 @@ protected:
     std::string LaunchPath(const std::string& path) const;
     void CheckScreenSaver(long long now);
     // Releases and starts the render device again after it was lost; true when it runs again.
-    virtual bool RestartDevice() { return false; }
+    virtual bool RestartDevice();
 
     // Identity and folders.
     std::string companyName_;
@@ -326,6 +329,8 @@ protected:
     std::thread loaderThread_;
     std::thread cursorThread_;
     std::atomic<bool> cursorThreadRunning_{false};
+    int cursorThreadX_ = -1; // where the cursor thread last put the device's cursor
+    int cursorThreadY_ = -1;
 
     // End of run.
     std::atomic<bool> shutdown_{false};
@@ -335,11 +340,13 @@ protected:
     bool hasMainThread_ = false;
     bool running_ = false;
     bool initialized_ = false;
+    int exitCode_ = 0;
 
     // Owned objects.
     std::unique_ptr<WidgetManager> widgetManager_;
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<PakInterface> pak_;
+    std::unique_ptr<RenderDevice> device_;
     std::unique_ptr<Clock> clock_;
     std::mt19937 random_;
 

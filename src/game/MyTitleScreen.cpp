@@ -1,6 +1,9 @@
 #include "game/MyTitleScreen.h"
 
 #include "app/GameApp.h"
+#include "gfx/Color.h"
+#include "gfx/Graphics.h"
+#include "widgets/WidgetManager.h"
 
 namespace glimmora {
 
@@ -17,7 +20,8 @@ std::string MyTitleScreen::Text() const {
 
 void MyTitleScreen::Tick() {
     int percent = static_cast<int>(app_.LoadingProgress() * 100);
-    if (percent != shownPercent_) {
+    if (percent != shownPercent_ || app_.LoaderDone() != shownDone_) {
+        shownDone_ = app_.LoaderDone();
         shownPercent_ = percent;
         Invalidate();
     }
@@ -29,6 +33,23 @@ void MyTitleScreen::OnButtonPressed(int x, int y, int button, int clicks) {
 
 void MyTitleScreen::OnKeyPressed(int key) {
     Finish();
+}
+
+void MyTitleScreen::OnAddedAsDialog() {
+    Manager()->SetKeyboardFocus(this);
+}
+
+void MyTitleScreen::Paint(zintra::Graphics& graphics) {
+    // Until the title art arrives: the loading bar, full and bright once loading is done.
+    graphics.SetColor(zintra::Color(20, 40, 70));
+    graphics.FillRect(0, 0, static_cast<float>(Width()), static_cast<float>(Height()));
+    const float barWidth = 600;
+    const float x = (Width() - barWidth) / 2.0f;
+    const float y = Height() * 0.75f;
+    graphics.SetColor(zintra::Color(10, 20, 35));
+    graphics.FillRect(x, y, barWidth, 24);
+    graphics.SetColor(app_.LoaderDone() ? zintra::Color(120, 220, 120) : zintra::Color(90, 150, 220));
+    graphics.FillRect(x + 2, y + 2, (barWidth - 4) * static_cast<float>(app_.LoadingProgress()), 20);
 }
 
 void MyTitleScreen::Finish() {

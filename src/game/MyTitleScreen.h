@@ -19,12 +19,15 @@ public:
     void Tick() override;
     void OnButtonPressed(int x, int y, int button, int clicks) override;
     void OnKeyPressed(int key) override;
+    void OnAddedAsDialog() override;
+    void Paint(zintra::Graphics& graphics) override;
 
 private:
     void Finish();
 
     zintra::GameApp& app_;
     int shownPercent_ = -1;
+    bool shownDone_ = false;
     bool finished_ = false;
 };
 

@@ -80,6 +80,10 @@ void CaptureMouse(bool on) {
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
+void MousePosition(int& x, int& y) {
+    SDL_GetMouseState(&x, &y);
+}
+
 void ShowSystemCursor(SystemCursor cursor) {
     static SDL_Cursor* cursors[10] = {};
     if (cursor == SystemCursor::Hidden) {

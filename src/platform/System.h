@@ -13,6 +13,9 @@ std::string GetClipboardText();
 // Keeps mouse events coming while buttons are held outside the window.
 void CaptureMouse(bool on);
 
+// The pointer's position in the window's client coordinates.
+void MousePosition(int& x, int& y);
+
 // System cursors of the window layer.
 enum class SystemCursor { Arrow, Hand, IBeam, No, SizeAll, SizeNeSw, SizeNs, SizeNwSe, SizeWe, Hidden };
 void ShowSystemCursor(SystemCursor cursor);

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <epoxy/gl.h>
 
+#include <cstring>
+#include <dlfcn.h>
+#include <link.h>
+
 // Present only in builds with the leak checker.
 extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
@@ -85,6 +89,25 @@ int ControlCharacterOf(int virtualKey) {
     }
 }
 
+// Keeps the GL driver's libraries loaded until the process ends. SDL unloads them with the last
+// window, and blocks the driver keeps for the whole process would then belong to no known library,
+// which leak checkers cannot tell apart from our own leaks.
+int PinIfGlDriver(dl_phdr_info* info, size_t, void*) {
+    static const char* const kDriverParts[] = {"_dri.so",  "libEGL_mesa", "libGLX_mesa",
+                                               "libglapi", "libLLVM",     "libgallium"};
+    const char* name = info->dlpi_name;
+    if (name == nullptr || *name == '\0') {
+        return 0;
+    }
+    for (const char* part : kDriverParts) {
+        if (std::strstr(name, part) != nullptr) {
+            dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 namespace {
@@ -162,6 +185,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         return nullptr;
     }
     SDL_GL_SetSwapInterval(0);
+    dl_iterate_phdr(PinIfGlDriver, nullptr);
     std::unique_ptr<Window> result(new Window());
     result->window_ = window;
     result->context_ = context;
@@ -216,7 +240,7 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     message.kind = MessageKind::Size;
-                    message.flag = IsMinimized();
+                    message.code = 2;
                     break;
                 case SDL_WINDOWEVENT_MAXIMIZED:
                     message.kind = MessageKind::Size;

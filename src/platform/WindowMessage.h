@@ -8,7 +8,7 @@ namespace zintra::platform {
 enum class MessageKind {
     Activate,      // flag: the application became active (true) or inactive
     Move,          // x, y: the window's new position
-    Size,          // flag: minimized; code: 1 when the window asks to be maximized
+    Size,          // flag: minimized; code: 1 when the window asks to be maximized, 2 resized
     Close,         // the user or the desktop asked the window to close
     ColorChange,   // the desktop's colours changed
     DisplayChange, // the display's mode changed

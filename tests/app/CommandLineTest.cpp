@@ -72,10 +72,11 @@ TEST(CommandLine, FindsTheArgumentsAfterTheProgramName) {
 
 TEST(CommandLine, AnUnknownOptionIsFatal) {
     TestApp app;
-    app.ReadCommandLine({"-changedir=/opt/g7", "-bogus"});
-    ASSERT_EQ(app.reports.size(), 1u);
+    app.ReadCommandLine({"-changedir=/opt/g7", "-bogus", "-other"});
+    ASSERT_EQ(app.reports.size(), 1u) << "the first unknown option ends the run";
     EXPECT_EQ(app.reports[0], "Invalid command line parameter: -bogus");
-    EXPECT_EQ(app.endedWith, std::vector<int>{0});
+    EXPECT_TRUE(app.IsShuttingDown());
+    EXPECT_EQ(app.ExitCode(), 0);
     EXPECT_EQ(app.ProgramFolder(), "/opt/g7/");
     EXPECT_TRUE(app.CommandLineRead());
 }
@@ -84,7 +85,7 @@ TEST(CommandLine, DriverAndKnownOptionsAreAccepted) {
     TestApp app;
     app.ReadCommandLine({"-ticks=5", "-seed=3", "-window", "-crash"});
     EXPECT_TRUE(app.reports.empty());
-    EXPECT_TRUE(app.endedWith.empty());
+    EXPECT_FALSE(app.IsShuttingDown());
 }
 
 TEST(CommandLine, ScreenSaverOptions) {

@@ -48,7 +48,7 @@ std::string WriteScript(const std::string& name, const std::string& text) {
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
@@ -82,6 +82,22 @@ TEST(DriverMode, ClicksEndTheSplashScreensAndTheTreeShowsThem) {
     EXPECT_EQ(ReadFile(before), "{\"level\":0,\"class\":\"SplashScreen\",\"name\":\"logo\",\"x\":0,\"y\":0,"
                                 "\"w\":1024,\"h\":768,\"visible\":true,\"disabled\":false,\"text\":\"\"}\n");
     EXPECT_NE(ReadFile(after).find("\"name\":\"splash\""), std::string::npos) << ReadFile(after);
+}
+
+TEST(DriverMode, ScreenshotWritesTheDrawBufferAsPng) {
+    std::string shot = TempPath("shot.png");
+    std::string script = WriteScript("shot.txt", "20 screenshot " + shot + "\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=25");
+    ASSERT_EQ(run.exitCode, 0);
+    std::string png = ReadFile(shot);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto bigEndian = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(bigEndian(16), 1024u);
+    EXPECT_EQ(bigEndian(20), 768u);
 }
 
 TEST(DriverMode, QuitEndsTheRunEarly) {

@@ -1,5 +1,5 @@
-#include "TempFolder.h"
 #include "TestApp.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

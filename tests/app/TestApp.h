@@ -79,7 +79,6 @@ public:
     }
 
     // What would have ended the process, been reported, or captured the mouse.
-    std::vector<int> endedWith;
     std::vector<std::string> reports;
     std::vector<bool> captures;
     bool pointerInWindow = true;
@@ -109,7 +108,6 @@ protected:
         }
     }
     void ApplyMute(bool muted) override { mutedChanges += 1; }
-    void EndProcess(int exitCode) override { endedWith.push_back(exitCode); }
     void CaptureMouse(bool on) override { captures.push_back(on); }
     bool IsPointerInWindow() const override { return pointerInWindow; }
 

@@ -1,5 +1,5 @@
-#include "TempFolder.h"
 #include "TestApp.h"
+#include "support/TempFolder.h"
 
 #include "app/ScreenSaverFilter.h"
 #include "gfx/DeviceInfo.h"
@@ -207,50 +207,19 @@ TEST(DeviceStart, ResultsChangeTheModeOrEndTheProgram) {
         bool accepted;
         bool windowedAfter;
         const char* report; // empty: none
-        std::vector<int> endedWith;
+        int exitCode;
     };
     const Case cases[] = {
-        {"success", true, false, zintra::kResultOk, true, true, "", {}},
-        {"a window of the wrong colour depth tries full screen",
-         true,
-         false,
-         zintra::kResultInvalidColorDepth,
-         false,
-         false,
-         "",
-         {}},
-        {"and when full screen failed before, gives up",
-         true,
-         true,
-         zintra::kResultInvalidColorDepth,
-         false,
-         true,
-         "Please set your desktop color depth to 16 bit.",
-         {1}},
-        {"a refused full screen falls back to a window",
-         false,
-         false,
-         zintra::kResultExclusiveFail,
-         false,
-         true,
-         "",
-         {}},
-        {"so does a refused display change",
-         false,
-         false,
-         zintra::kResultDispChangeFail,
-         false,
-         true,
-         "",
-         {}},
-        {"anything else is fatal",
-         true,
-         false,
-         zintra::kResultSurfaceFail,
-         false,
-         true,
-         "Failed to initialize OpenGL: RESULT_SURFACE_FAIL no surface",
-         {1}},
+        {"success", true, false, zintra::kResultOk, true, true, "", 0},
+        {"a window of the wrong colour depth tries full screen", true, false,
+         zintra::kResultInvalidColorDepth, false, false, "", 0},
+        {"and when full screen failed before, gives up", true, true, zintra::kResultInvalidColorDepth, false,
+         true, "Please set your desktop color depth to 16 bit.", 1},
+        {"a refused full screen falls back to a window", false, false, zintra::kResultExclusiveFail, false,
+         true, "", 0},
+        {"so does a refused display change", false, false, zintra::kResultDispChangeFail, false, true, "", 0},
+        {"anything else is fatal", true, false, zintra::kResultSurfaceFail, false, true,
+         "Failed to initialize OpenGL: RESULT_SURFACE_FAIL no surface", 1},
     };
     for (const Case& c : cases) {
         TestApp app;
@@ -260,7 +229,7 @@ TEST(DeviceStart, ResultsChangeTheModeOrEndTheProgram) {
         EXPECT_EQ(app.HandleDeviceStartResult(c.result, "no surface"), c.accepted) << c.name;
         EXPECT_EQ(app.IsWindowed(), c.windowedAfter) << c.name;
         EXPECT_EQ(app.reports.empty() ? "" : app.reports[0], std::string(c.report)) << c.name;
-        EXPECT_EQ(app.endedWith, c.endedWith) << c.name;
+        EXPECT_EQ(app.ExitCode(), c.exitCode) << c.name;
     }
 }
 

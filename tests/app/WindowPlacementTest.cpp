@@ -39,29 +39,6 @@ TEST(WindowPlacement, PlacesTheWindowInTheWorkArea) {
     }
 }
 
-TEST(WindowPlacement, FitsTheGameIntoTheWindowKeepingItsShape) {
-    struct Case {
-        int windowWidth;
-        int windowHeight;
-        bool stretch;
-        ScreenRect shown;
-    };
-    const Case cases[] = {
-        {1024, 768, false, {0, 0, 1024, 768}},
-        {1280, 1024, false, {0, 32, 1280, 960}},   // bars above and below
-        {1920, 1080, false, {240, 0, 1440, 1080}}, // bars left and right
-        {1920, 1080, true, {0, 0, 1920, 1080}},
-        {0, 0, false, {0, 0, 0, 0}}, // minimized
-    };
-    for (const Case& c : cases) {
-        ScreenRect shown = zintra::FitPresentation(c.windowWidth, c.windowHeight, 1024, 768, c.stretch);
-        EXPECT_EQ(shown.x, c.shown.x) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(shown.y, c.shown.y) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(shown.width, c.shown.width) << c.windowWidth << "x" << c.windowHeight;
-        EXPECT_EQ(shown.height, c.shown.height) << c.windowWidth << "x" << c.windowHeight;
-    }
-}
-
 TEST(WindowPlacement, QuickensTheMouseForABigPicture) {
     EXPECT_EQ(zintra::AutomaticMouseSpeed(10, 1024, 1024), 10);
     EXPECT_EQ(zintra::AutomaticMouseSpeed(10, 1280, 1024), 10) << "1.25 times: (0.05 x 5) truncates to 0";

@@ -1,5 +1,5 @@
 #include "data/EncodingParser.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "XmlTestSupport.h"
 #include "pak/PakInterface.h"
 #include "pak/PakWriter.h"

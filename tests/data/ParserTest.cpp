@@ -1,5 +1,5 @@
 #include "data/Parser.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "data/ErrorReporter.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "pak/PakFormat.h"
 #include "pak/PakInterface.h"
 

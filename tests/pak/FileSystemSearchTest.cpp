@@ -1,5 +1,5 @@
 #include "pak/FileSystemSearch.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "pak/PakFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "pak/PakInterface.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "pak/PakFiles.h"
 #include "pak/PakFormat.h"
 #include "pak/PakWriter.h"

@@ -1,8 +1,8 @@
-#include "JsonText.h"
+#include "data/JsonText.h"
 
 #include <cstdio>
 
-namespace datatool {
+namespace zintra {
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
@@ -44,4 +44,4 @@ std::string JsonString(const std::string& text) {
     return out;
 }
 
-} // namespace datatool
+} // namespace zintra
