@@ -2,6 +2,8 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/ScreenSaverFilter.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
 
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
@@ -200,6 +202,9 @@ void ZintraAppBase::UpdateFocus() {
 void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
     auto [x, y] = widgetManager_->WindowToGame(message.x, message.y);
     lastInputMs_ = clock_->NowMs();
+    if (device_ != nullptr && device_->IsSoftwareCursor()) {
+        widgetManager_->InvalidateAll(); // the drawn cursor moves with the frame
+    }
     if (!mouseInWindow_) {
         mouseInWindow_ = true;
         ApplyCursor();

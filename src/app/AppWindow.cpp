@@ -289,7 +289,28 @@ void ZintraAppBase::ApplyCursor() {
         return;
     }
     cursors_->Show(ShapeOfKind(cursorKind_));
-    HideCustomCursor();
+    if (device_ != nullptr) {
+        device_->SetCursorImage(nullptr, nullptr);
+    }
+}
+
+void ZintraAppBase::SetCustomCursorImage(int kind, ImageSurface* image) {
+    if (kind >= 0 && kind < static_cast<int>(customCursorImages_.size())) {
+        customCursorImages_[kind] = image;
+        ApplyCursor();
+    }
+}
+
+bool ZintraAppBase::ShowCustomCursor(int kind) {
+    if (device_ == nullptr || kind < 0 || kind >= static_cast<int>(customCursorImages_.size()) ||
+        customCursorImages_[kind] == nullptr) {
+        return false;
+    }
+    // The device either draws the image itself (the desktop's pointer is hidden) or makes it a
+    // colour cursor of the desktop when the configuration gives its hot spot.
+    bool drawnByDevice = device_->SetCursorImage(customCursorImages_[kind], nullptr);
+    cursors_->ShowPointer(!drawnByDevice);
+    return true;
 }
 
 void ZintraAppBase::SetMouseSpeed(int speed) {

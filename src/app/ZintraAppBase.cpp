@@ -145,7 +145,9 @@ void ZintraAppBase::UpdateDeviceCursor() {
     }
     int x = 0;
     int y = 0;
-    platform::MousePosition(x, y);
+    if (window_ == nullptr || !window_->OwnPointerPosition(x, y)) {
+        platform::MousePosition(x, y);
+    }
     if (x != cursorThreadX_ || y != cursorThreadY_) {
         cursorThreadX_ = x;
         cursorThreadY_ = y;

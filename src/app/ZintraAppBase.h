@@ -6,6 +6,7 @@
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <list>
@@ -21,6 +22,7 @@ namespace zintra {
 
 class DriverScript;
 class PakInterface;
+class ImageSurface;
 class RenderDevice;
 struct DeviceConfig;
 class Widget;
@@ -120,6 +122,9 @@ public:
     void SetCursorKind(int kind);
     int CursorKind() const { return cursorKind_; }
     void SetCustomCursors(bool on);
+    // The image the device draws for a cursor kind (0..12) while custom cursors are on; null for
+    // the system's cursor. The image belongs to the asset registry.
+    void SetCustomCursorImage(int kind, ImageSurface* image);
     bool CustomCursors() const { return customCursors_; }
 
     // Mouse speed 1..20 (10 is the desktop's usual); 0 leaves the desktop's own. It applies in
@@ -222,10 +227,8 @@ protected:
     virtual void CaptureMouse(bool on);
     // Whether the pointer is over the main window's client area (the timer's mouse tracking).
     virtual bool IsPointerInWindow() const;
-    // The render device draws the kind's custom image as the cursor: true when it does.
-    virtual bool ShowCustomCursor(int kind) { return false; }
-    // The render device stops drawing a cursor of its own.
-    virtual void HideCustomCursor() {}
+    // The render device shows the kind's custom image as the cursor: true when it does.
+    bool ShowCustomCursor(int kind);
     // Answers the render device's start result: true for kResultOk. A window on a desktop of the
     // wrong colour depth tries full screen, a refused full screen falls back to a window (both
     // done here, false returned); anything else is reported and ends the process with code 1.
@@ -315,6 +318,7 @@ protected:
     bool mouseInWindow_ = false;
     int cursorKind_ = kCursorPointer;
     std::unique_ptr<platform::CursorSet> cursors_;
+    std::array<ImageSurface*, 13> customCursorImages_{};
     int heldButtons_ = 0; // bits: 1 left, 2 right, 4 middle
 
     // Loader.

@@ -111,6 +111,10 @@ CursorSet::~CursorSet() {
     }
 }
 
+void CursorSet::ShowPointer(bool visible) {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
 void CursorSet::Show(CursorShape shape) {
     if (shape == CursorShape::Hidden) {
         SDL_ShowCursor(SDL_DISABLE);

@@ -30,6 +30,8 @@ public:
     CursorSet& operator=(const CursorSet&) = delete;
 
     void Show(CursorShape shape);
+    // Shows or hides the pointer without changing its shape (a colour cursor set elsewhere stays).
+    void ShowPointer(bool visible);
 
     // The masks of the two made hands: rows of 32 pixels, bit 31 the leftmost; a pixel is drawn
     // where `mask` has it, black where `ink` has it too and white otherwise.

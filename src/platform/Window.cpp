@@ -302,6 +302,8 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
                 pointerY_ = std::clamp(pointerY_ + event.motion.yrel * pointerFactor_, 0.0, height - 1.0);
                 message.x = static_cast<int>(pointerX_);
                 message.y = static_cast<int>(pointerY_);
+                ownPointerX_ = message.x;
+                ownPointerY_ = message.y;
             }
             out.push_back(message);
             return;
@@ -437,6 +439,18 @@ void Window::SetPointerSpeed(double factor) {
         SDL_SetRelativeMouseMode(SDL_TRUE);
     }
     pointerFactor_ = factor;
+    ownPointerX_ = static_cast<int>(pointerX_);
+    ownPointerY_ = static_cast<int>(pointerY_);
+    ownPointer_ = factor != 1.0;
+}
+
+bool Window::OwnPointerPosition(int& x, int& y) const {
+    if (!ownPointer_) {
+        return false;
+    }
+    x = ownPointerX_;
+    y = ownPointerY_;
+    return true;
 }
 
 void Window::AllowScreenSaver(bool allow) {

@@ -2,6 +2,7 @@
 
 #include "platform/WindowMessage.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ public:
     void SetPointerSpeed(double factor);
     // Whether the desktop's screen saver may start while the game runs.
     static void AllowScreenSaver(bool allow);
+    // The game's own pointer in client coordinates while the speed factor is not 1; false when the
+    // desktop's pointer is used. Safe from the cursor thread.
+    bool OwnPointerPosition(int& x, int& y) const;
     void ClientSize(int& width, int& height) const;
     void DrawableSize(int& width, int& height) const;
 
@@ -92,6 +96,9 @@ private:
     double pointerFactor_ = 1.0;
     double pointerX_ = 0;
     double pointerY_ = 0;
+    std::atomic<bool> ownPointer_{false};
+    std::atomic<int> ownPointerX_{0};
+    std::atomic<int> ownPointerY_{0};
 };
 
 } // namespace zintra::platform
