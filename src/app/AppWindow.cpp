@@ -285,12 +285,18 @@ void ZintraAppBase::ApplyCursor() {
         cursors_->Show(platform::CursorShape::Arrow);
         return;
     }
+    bool drawsBefore = deviceDrawsCursor_;
     if ((customCursors_ || cursorKind_ == kCursorCustomOnly) && ShowCustomCursor(cursorKind_)) {
-        return;
+        deviceDrawsCursor_ = device_->IsSoftwareCursor();
+    } else {
+        cursors_->Show(ShapeOfKind(cursorKind_));
+        if (device_ != nullptr) {
+            device_->SetCursorImage(nullptr, nullptr);
+        }
+        deviceDrawsCursor_ = false;
     }
-    cursors_->Show(ShapeOfKind(cursorKind_));
-    if (device_ != nullptr) {
-        device_->SetCursorImage(nullptr, nullptr);
+    if (deviceDrawsCursor_ != drawsBefore) {
+        ApplyMouseSpeed(!hasFocus_);
     }
 }
 
@@ -323,8 +329,10 @@ void ZintraAppBase::ApplyMouseSpeed(bool restore) {
         return;
     }
     // Only the game's own pointer in full screen follows the game's speed; a window shares the
-    // desktop's pointer and keeps its speed.
-    bool own = !restore && !windowedNow_ && mouseSpeed_ > 0 && systemMouseSpeed_ > 0;
+    // desktop's pointer and keeps its speed. The game moves the pointer itself only while the device
+    // draws it: the desktop hides its own pointer meanwhile.
+    bool own = !restore && !windowedNow_ && deviceDrawsCursor_ && mouseSpeed_ > 0 && systemMouseSpeed_ > 0 &&
+               mouseSpeed_ != systemMouseSpeed_;
     window_->SetPointerSpeed(own ? static_cast<double>(mouseSpeed_) / systemMouseSpeed_ : 1.0);
 }
 

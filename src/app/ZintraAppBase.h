@@ -319,7 +319,8 @@ protected:
     int cursorKind_ = kCursorPointer;
     std::unique_ptr<platform::CursorSet> cursors_;
     std::array<ImageSurface*, 13> customCursorImages_{};
-    int heldButtons_ = 0; // bits: 1 left, 2 right, 4 middle
+    bool deviceDrawsCursor_ = false; // the device draws the pointer, so the game may move it itself
+    int heldButtons_ = 0;            // bits: 1 left, 2 right, 4 middle
 
     // Loader.
     bool startLoaderOnRun_ = true;
