@@ -25,23 +25,14 @@ std::string Percent(double volume) {
 
 } // namespace
 
-double ZintraAppBase::ContextVolume(const std::string& context) const {
-    auto found = contextVolumes_.find(context);
-    return found == contextVolumes_.end() ? 1.0 : found->second;
-}
-
-void ZintraAppBase::SetContextVolume(const std::string& context, double volume) {
-    contextVolumes_[context] = volume;
-}
-
 std::string ZintraAppBase::SettingsText() const {
     std::string volumes;
-    for (const auto& [context, volume] : contextVolumes_) {
+    for (const auto& [context, volume] : audio_.ContextVolumes()) {
         volumes += kVolumePrefix + context + "=\"" + Percent(volume) + "\" ";
     }
     // The effect volume is rounded, not truncated: 0.29 would otherwise come back as 0.28 and
     // creep down by a percent on every run.
-    const int sfx = static_cast<int>(std::lround(soundVolume_ * 100.0));
+    const int sfx = static_cast<int>(std::lround(audio_.GetSoundVolume() * 100.0));
     std::vector<char> text(volumes.size() + 512);
     std::snprintf(text.data(), text.size(),
                   "version=\"%d\" sfx=\"%d\" mouse-speed=\"%d\" \n%s\nwindowed=\"%d\" stretch-screen=\"%d\" "
@@ -73,7 +64,7 @@ void ZintraAppBase::OnStartTag(const std::string& name) {
         return;
     }
     dataVersion_ = AttrInt("version");
-    soundVolume_ = AttrInt("sfx") / 100.0;
+    SetSoundVolume(AttrInt("sfx") / 100.0);
     mouseSpeed_ = AttrInt("mouse-speed");
     windowed_ = AttrBool("windowed");
     stretchMode_ = AttrBool("stretch-screen");

@@ -1,6 +1,8 @@
 #include "app/GameApp.h"
 
 #include "app/SplashScreen.h"
+#include "audio/MixerSoundManager.h"
+#include "data/Constants.h"
 
 namespace zintra {
 
@@ -33,6 +35,7 @@ void GameApp::OnFocusLost() {
 }
 
 GameApp::~GameApp() {
+    soundPlayer_.reset(); // it plays on the sound manager, which the base deletes later
     Log("Stopped Game");
     Log("");
     if (logFile_ != nullptr) {
@@ -49,6 +52,8 @@ void GameApp::Initialize() {
         showLogos_ = false; // "-screensaver" is only known once the command line is read
     }
     AddDefaultImageFolder();
+    soundPlayer_ = std::make_unique<SoundPlayer>(*soundManager_);
+    expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
     loaderStepsTotal_ = ProductLoaderSteps() + 1;
     loaderDone_ = false;
     if (showLogos_) {
@@ -78,7 +83,18 @@ Widget* GameApp::CreateTitleScreen() {
 }
 
 void GameApp::RunLoaderTasks() {
+    Constants::Load(*expressionHost_, this);
     LoaderProgressStep();
+    if (Constants::Lookup("logging").ToInt() >= 1) {
+        OpenLog();
+    }
+}
+
+void GameApp::UpdateTick() {
+    if (soundPlayer_ != nullptr) {
+        soundPlayer_->Tick(); // the sound player runs before the widget tree
+    }
+    ZintraAppBase::UpdateTick();
 }
 
 void GameApp::OnLoaderFinished() {

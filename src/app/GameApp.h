@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/AppExpressionHost.h"
 #include "app/ZintraAppBase.h"
+#include "audio/SoundPlayer.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace zintra {
 
@@ -24,6 +27,8 @@ public:
 
     // Writes one line to the log when logging is on.
     void Log(const std::string& text);
+    ExpressionHost& Expressions() { return *expressionHost_; }
+    SoundPlayer* Player() { return soundPlayer_.get(); }
 
 protected:
     // How many progress steps the game's own loader tasks take.
@@ -31,6 +36,7 @@ protected:
     virtual Widget* CreateTitleScreen();
     virtual bool SkipToTitle() const { return false; }
     void RunLoaderTasks() override;
+    void UpdateTick() override;
     void OnLoaderFinished() override;
     void OnFocusGained() override;
     void OnFocusLost() override;
@@ -41,6 +47,8 @@ protected:
     int splashCounter_ = 0;
     bool loaderDone_ = false;
     std::FILE* logFile_ = nullptr;
+    std::unique_ptr<AppExpressionHost> expressionHost_;
+    std::unique_ptr<SoundPlayer> soundPlayer_;
 };
 
 } // namespace zintra

@@ -2,11 +2,16 @@
 
 #include "app/DriverScript.h"
 #include "app/ScreenSaverFilter.h"
+#include "audio/AudioStream.h"
+#include "audio/Mixer.h"
+#include "audio/MixerSoundManager.h"
+#include "audio/StreamTrackInterface.h"
 #include "gfx/DeviceInfo.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
 #include "pak/PakInterface.h"
+#include "platform/AudioOut.h"
 #include "platform/Cursors.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -58,6 +63,15 @@ ZintraAppBase::~ZintraAppBase() {
     widgetManager_.reset();
     ProcessPendingDeletes();
     device_.reset();
+    audio_.SetTrackInterface(nullptr);
+    audio_.SetSoundManager(nullptr);
+    music_.reset();
+    soundManager_.reset();
+    if (audioOut_ != nullptr) {
+        audioOut_->Close();
+    }
+    audioOut_.reset();
+    mixer_.reset();
     pak_.reset();
     window_.reset();
     cursors_.reset();
@@ -116,11 +130,39 @@ void ZintraAppBase::Initialize() {
         Shutdown();
         return;
     }
+    CreateAudio();
     if (isScreenSaver_ && screenSaverParent_ == 0) {
         SetCursorKind(kCursorNone);
     }
     AfterInitialize();
     initialized_ = true;
+}
+
+void ZintraAppBase::CreateAudio() {
+    mixer_ = std::make_unique<Mixer>();
+    audioOut_ = std::make_unique<AudioOut>();
+    // Without an audio device the game runs silent: the managers get no mixer.
+    Mixer* mixer = audioOut_->Open(*mixer_) ? mixer_.get() : nullptr;
+    soundManager_ = std::make_unique<MixerSoundManager>(mixer, OpenAudioFile, appDataFolder_);
+    music_ = std::make_unique<StreamTrackInterface>(mixer, OpenAudioFile);
+    audio_.SetSoundManager(soundManager_.get());
+    audio_.SetTrackInterface(music_.get());
+    audio_.SetSoundVolume(audio_.GetSoundVolume());
+    audio_.ApplyContextVolumes();
+}
+
+void ZintraAppBase::ApplyMute(bool muted) {
+    if (muted) {
+        audio_.Mute();
+    } else {
+        audio_.Unmute();
+    }
+}
+
+void ZintraAppBase::TickAudio() {
+    if (music_ != nullptr) {
+        music_->Tick();
+    }
 }
 
 bool ZintraAppBase::RestartDevice() {
@@ -276,6 +318,9 @@ void ZintraAppBase::Shutdown() {
     }
     while (cursorThreadRunning_) {
         clock_->SleepMs(10);
+    }
+    if (music_ != nullptr) {
+        music_->StopAll();
     }
     if (window_ != nullptr) {
         window_->Hide();

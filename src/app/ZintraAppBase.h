@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Clock.h"
+#include "audio/ApplicationAudio.h"
 #include "data/ErrorReporter.h"
 #include "data/Parser.h"
 #include "platform/WindowMessage.h"
@@ -21,12 +22,16 @@
 namespace zintra {
 
 class DriverScript;
+class Mixer;
+class MixerSoundManager;
+class StreamTrackInterface;
 class PakInterface;
 class ImageSurface;
 class RenderDevice;
 struct DeviceConfig;
 class Widget;
 class WidgetManager;
+class AudioOut;
 namespace platform {
 class CursorSet;
 class Window;
@@ -82,11 +87,13 @@ public:
     // Writes a text into the application's key=value store; false when it has no registry name.
     bool WriteRegistryText(const std::string& valuePath, const std::string& text);
 
-    // Volumes in 0..1: sound effects, and music by context name.
-    double SoundVolume() const { return soundVolume_; }
-    virtual void SetSoundVolume(double volume) { soundVolume_ = volume; }
-    double ContextVolume(const std::string& context) const;
-    virtual void SetContextVolume(const std::string& context, double volume);
+    // Volumes in 0..1: sound effects, and music by context name (kept by the audio state).
+    double SoundVolume() const { return audio_.GetSoundVolume(); }
+    void SetSoundVolume(double volume) { audio_.SetSoundVolume(volume); }
+    double ContextVolume(const std::string& context) const { return audio_.GetContextVolume(context); }
+    void SetContextVolume(const std::string& context, double volume) {
+        audio_.SetContextVolume(context, volume);
+    }
     virtual void Initialize();
     virtual void Run();
     // Safe from any thread: from another thread it only asks the loop to shut down.
@@ -139,6 +146,10 @@ public:
     const std::string& ApplicationDataFolder() const { return appDataFolder_; }
     const std::string& ProgramFolder() const { return programFolder_; }
     RenderDevice* Device() { return device_.get(); }
+    // Sound volume, mute count, music contexts and one-shot effects.
+    ApplicationAudio& Audio() { return audio_; }
+    MixerSoundManager* Sounds() { return soundManager_.get(); }
+    StreamTrackInterface* Music() { return music_.get(); }
     // The process exit code: 0, or 1 after a failure that ended the run (a device that cannot start).
     int ExitCode() const { return exitCode_; }
 
@@ -245,13 +256,15 @@ protected:
     // Where a window of the game's size goes on the desktop.
     void PlaceWindow(platform::WindowOptions& options) const;
     // Sound and music follow the mute count through these.
-    virtual void ApplyMute(bool muted) {}
+    virtual void ApplyMute(bool muted);
     // Polled by the cursor thread every 10 ms to move the device's cursor.
     virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
     virtual bool SaveScreenshot(const std::string& path);
     // Something the program's tick drives besides the widget tree (music).
-    virtual void TickAudio() {}
+    virtual void TickAudio();
+    // Opens the audio device and makes the sound manager and the music interface; silent without a device.
+    void CreateAudio();
     // One step of the loader's progress; the loading screen refreshes.
     virtual void LoaderProgressStep();
 
@@ -300,8 +313,6 @@ protected:
 
     // Settings (settings.xml).
     int dataVersion_ = 0;
-    double soundVolume_ = 0.85;
-    std::map<std::string, double> contextVolumes_;
     int mouseSpeed_ = 0;
     int systemMouseSpeed_ = 10; // Linux desktops have no speed to ask for: the usual middle value
     bool runInProgress_ = false;
@@ -352,6 +363,12 @@ protected:
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<PakInterface> pak_;
     std::unique_ptr<RenderDevice> device_;
+    // Audio: the mixer outlives the sound manager and the music that play on it.
+    std::unique_ptr<Mixer> mixer_;
+    std::unique_ptr<AudioOut> audioOut_;
+    std::unique_ptr<MixerSoundManager> soundManager_;
+    std::unique_ptr<StreamTrackInterface> music_;
+    ApplicationAudio audio_;
     std::unique_ptr<Clock> clock_;
     std::mt19937 random_;
 

@@ -1,5 +1,7 @@
 #include "data/AttrEvaluator.h"
 
+#include "animation/ExpressionAttrEvaluator.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -32,7 +34,7 @@ AttrValue PlainNumberEvaluator::Evaluate(const std::string& text) {
 }
 
 std::unique_ptr<AttrEvaluator> NewAttrEvaluator() {
-    return std::make_unique<PlainNumberEvaluator>();
+    return std::make_unique<ExpressionAttrEvaluator>();
 }
 
 } // namespace zintra

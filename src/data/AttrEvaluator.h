@@ -31,8 +31,8 @@ public:
     AttrValue Evaluate(const std::string& text) override;
 };
 
-// The evaluator each new Parser starts with. This is the one place where the expression
-// language plugs in: until it exists, the plain number reader stands in.
+// The evaluator each new Parser starts with: the expression language, so numeric attributes may be
+// written as expressions.
 std::unique_ptr<AttrEvaluator> NewAttrEvaluator();
 
 } // namespace zintra

@@ -96,7 +96,7 @@ TEST_F(SettingsFile, ReadsWhatAPersonMightWriteByHand) {
     EXPECT_EQ(app.PreferredX(), 30);
     EXPECT_EQ(app.PreferredY(), 0) << "a missing number reads as 0";
     EXPECT_DOUBLE_EQ(app.ContextVolume("music"), 0.3);
-    EXPECT_DOUBLE_EQ(app.ContextVolume(""), 1.0) << "\"vol-\" alone names no context";
+    EXPECT_TRUE(app.Audio().ContextVolumes().count("") == 0) << "\"vol-\" alone names no context";
     EXPECT_FALSE(app.CustomCursors()) << "only \"true\" and \"1\" are true";
     EXPECT_TRUE(app.reports.empty());
 }

@@ -140,6 +140,7 @@ TEST_F(ParserTest, TypedAttributeReaders) {
     TempFolder::Write("t.xml", "<a i=12 n=-3 r=2.9 nr=-2.9 t=true f=false s=abc lead=7abc e=\"\" big=1e20 "
                                "one=1 yes=yes up=TRUE x=1.5e1 />");
     AttrTable table;
+    table.SetEvaluator(std::make_unique<PlainNumberEvaluator>()); // the conversions, apart from expressions
     bool checked = false;
     table.check = [&checked](AttrTable& t) {
         checked = true;

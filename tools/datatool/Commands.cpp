@@ -1,4 +1,7 @@
+#include "AudioCommands.h"
 #include "Command.h"
+#include "ConstantsCommand.h"
+#include "ExprCommand.h"
 #include "PakXmlCommands.h"
 
 namespace datatool {
@@ -11,6 +14,9 @@ const std::vector<Command>& AllCommands() {
         {"pak-list", "PAK", RunPakList},
         {"pak-cat", "PAK PATH [--data DIR] [--pak PAK]", RunPakCat},
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
+        {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
+        {"constants", "[--data DIR] [--pak PAK]", RunConstants},
+        {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
     };
     return commands;
 }
