@@ -6,6 +6,7 @@
 #include "gfx/RenderDevice.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/SingleInstance.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "widgets/WidgetManager.h"
@@ -150,6 +151,9 @@ bool ZintraAppBase::HandleQueuedMessage() {
             break;
         case MessageKind::Timer:
             HandleTimerMessage();
+            if (singleInstance_ != nullptr && singleInstance_->FrontRequested()) {
+                BringToFront();
+            }
             break;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "audio/Mixer.h"
 #include "audio/MixerSoundManager.h"
 #include "audio/StreamTrackInterface.h"
+#include "data/ConfigStats.h"
 #include "gfx/DeviceInfo.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
@@ -13,6 +14,7 @@
 #include "pak/PakInterface.h"
 #include "platform/AudioOut.h"
 #include "platform/Cursors.h"
+#include "platform/SingleInstance.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
@@ -73,6 +75,7 @@ ZintraAppBase::~ZintraAppBase() {
     audioOut_.reset();
     mixer_.reset();
     pak_.reset();
+    singleInstance_.reset();
     window_.reset();
     cursors_.reset();
     while (loaderStarted_ && !loaderFinished_) {
@@ -117,6 +120,16 @@ void ZintraAppBase::Initialize() {
     }
     pak_ = std::make_unique<PakInterface>();
     pak_->MountArchive("main.pak");
+    ReadConfig();
+    // One copy at a time; driver runs are independent of each other and of a playing copy.
+    if (!isScreenSaver_ && !driverMode_ && singleInstanceOn_) {
+        singleInstance_ = std::make_unique<platform::SingleInstance>();
+        if (!singleInstance_->Acquire(appDataFolder_)) {
+            std::fprintf(stderr, "%s is already running\n", productName_.c_str());
+            Shutdown();
+            return;
+        }
+    }
     unsigned seed = driverMode_ ? driverSeed_ : static_cast<unsigned>(clock_->NowMs());
     random_.seed(seed);
     std::srand(seed);
@@ -136,6 +149,23 @@ void ZintraAppBase::Initialize() {
     }
     AfterInitialize();
     initialized_ = true;
+}
+
+void ZintraAppBase::ReadConfig() {
+    ConfigTarget target;
+    target.dataVersion = dataVersion_;
+    target.applicationDataFolder = appDataFolder_;
+    ConfigStats::Load(target, this);
+    dataVersion_ = target.dataVersion;
+    if (!target.windowTitle.empty()) {
+        windowTitle_ = target.windowTitle;
+    }
+}
+
+void ZintraAppBase::BringToFront() {
+    if (window_ != nullptr) {
+        window_->Show();
+    }
 }
 
 void ZintraAppBase::CreateAudio() {

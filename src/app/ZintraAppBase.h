@@ -34,6 +34,7 @@ class WidgetManager;
 class AudioOut;
 namespace platform {
 class CursorSet;
+class SingleInstance;
 class Window;
 struct WindowOptions;
 } // namespace platform
@@ -272,6 +273,9 @@ protected:
     void StartCursorThread();
     void FinishRun();
     void UpdateFocus();
+    // Restores the window when minimized and raises it (another copy of the game was started).
+    void BringToFront();
+    void ReadConfig();
     void HandleMouseMessage(const platform::WindowMessage& message);
     void HandleKeyDown(const platform::WindowMessage& message);
     void HandleTimerMessage();
@@ -362,6 +366,8 @@ protected:
     std::unique_ptr<WidgetManager> widgetManager_;
     std::unique_ptr<platform::Window> window_;
     std::unique_ptr<PakInterface> pak_;
+    std::unique_ptr<platform::SingleInstance> singleInstance_;
+    bool singleInstanceOn_ = true;
     std::unique_ptr<RenderDevice> device_;
     // Audio: the mixer outlives the sound manager and the music that play on it.
     std::unique_ptr<Mixer> mixer_;
