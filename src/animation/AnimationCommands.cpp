@@ -83,8 +83,9 @@ AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& co
         }
         if (variables) {
             // "undefine" names the variable literally, "unassign" with an expression.
-            std::string variable = name.starts_with("undefine") ? command.Attr("name")
-                                                                : Argument(command, "name", Value::String("")).ToString();
+            std::string variable = name.starts_with("undefine")
+                                       ? command.Attr("name")
+                                       : Argument(command, "name", Value::String("")).ToString();
             variables->erase(variable);
         }
     } else if (name == "do") {
@@ -334,7 +335,8 @@ AnimationWidget::Step AnimationWidget::ForCommand(const AnimationCommand& comman
         std::snprintf(step, sizeof step, "%+d", increment);
         frame.step = variable + step;
         long long size = std::llabs(increment);
-        frame.remaining = static_cast<int>(std::min<long long>((size + std::llabs(end - start) - 1) / size, INT_MAX));
+        frame.remaining =
+            static_cast<int>(std::min<long long>((size + std::llabs(end - start) - 1) / size, INT_MAX));
     } else {
         frame.step = command.Attr("step");
     }

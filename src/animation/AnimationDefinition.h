@@ -50,7 +50,9 @@ public:
     std::shared_ptr<AnimationDefinition> Redefine(const std::string& name);
     void Clear() { definitions_.clear(); }
 
-    const std::map<std::string, std::shared_ptr<AnimationDefinition>>& Definitions() const { return definitions_; }
+    const std::map<std::string, std::shared_ptr<AnimationDefinition>>& Definitions() const {
+        return definitions_;
+    }
 
 private:
     std::map<std::string, std::shared_ptr<AnimationDefinition>> definitions_;

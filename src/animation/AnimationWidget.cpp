@@ -187,7 +187,8 @@ const AnimationCommand* AnimationWidget::CurrentCommand() const {
     return AtListEnd() ? nullptr : &(*list_)[index_];
 }
 
-Value AnimationWidget::Argument(const AnimationCommand& command, std::string_view name, const Value& fallback) {
+Value AnimationWidget::Argument(const AnimationCommand& command, std::string_view name,
+                                const Value& fallback) {
     auto it = command.attributes.find(name);
     return it == command.attributes.end() ? fallback : context_.Evaluate(it->second);
 }

@@ -362,7 +362,8 @@ void DynamicWidget::SetTransformRecursion(bool on) {
 }
 
 void DynamicWidget::AddRemovalListener(RemovalListener* listener) {
-    if (listener && std::find(removalListeners_.begin(), removalListeners_.end(), listener) == removalListeners_.end()) {
+    if (listener &&
+        std::find(removalListeners_.begin(), removalListeners_.end(), listener) == removalListeners_.end()) {
         removalListeners_.push_back(listener);
     }
 }

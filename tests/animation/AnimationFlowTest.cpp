@@ -28,80 +28,103 @@ const FlowCase kFlowCases[] = {
     {"if and unless on one command",
      R"s(<animation name="main"><print message="a" if="0" unless="1"/><print message="b" if="0"/>
         <print message="c" unless="1"/><print message="d" if="1" unless="0"/></animation>)s",
-     0, {"0:d"}},
+     0,
+     {"0:d"}},
     {"timed wait sets timed_out",
      R"s(<animation name="main"><wait-for time="50" timed_out="t" clicked="c"/><print message="t"/>
         <print message="c"/></animation>)s",
-     60, {"50:true", "50:false"}},
+     60,
+     {"50:true", "50:false"}},
     {"time 0 does not wait",
-     R"s(<animation name="main"><wait-for time="0" click="true"/><print message="go"/></animation>)s", 0, {"0:go"}},
+     R"s(<animation name="main"><wait-for time="0" click="true"/><print message="go"/></animation>)s",
+     0,
+     {"0:go"}},
     {"condition wait ends when a spawned child defines the variable",
      R"s(<animation name="main"><define me="self"/><spawn animation="kid"/>
         <wait-for cond="defined(ready)"/><print message="ready"/></animation>
         <animation name="kid"><wait-for time="3"/><define-in id="me" ready="1"/></animation>)s",
-     6, {"4:1"}},
+     6,
+     {"4:1"}},
     {"for up and down, exclusive ends",
      R"s(<animation name="main"><for name="i" from="0" to="3"><print message="i"/></for>
         <for name="j" from="3" to="0"><print message="j"/></for><for name="k" from="2" to="2"><print message="k"/></for>
         <for name="m" from="0" to="7" inc="3"><print message="m"/></for></animation>)s",
-     0, {"0:0", "0:1", "0:2", "0:3", "0:2", "0:1", "0:0", "0:3", "0:6"}},
+     0,
+     {"0:0", "0:1", "0:2", "0:3", "0:2", "0:1", "0:0", "0:3", "0:6"}},
     {"for with step and cond",
      R"s(<animation name="main"><for name="i" from="1" step="i*2" cond="i &lt; 20"><print message="i"/></for></animation>)s",
-     0, {"0:1", "0:2", "0:4", "0:8", "0:16"}},
+     0,
+     {"0:1", "0:2", "0:4", "0:8", "0:16"}},
     {"break and continue inside nested ifs",
      R"s(<animation name="main"><for name="i" from="0" to="10">
           <if cond="i/2*2 != i"><unless cond="0"><continue/></unless></if>
           <if cond="i == 6"><if cond="1"><break/></if></if><print message="i"/></for>
         <print message="end"/><break/><continue/><print message="after"/></animation>)s",
-     0, {"0:0", "0:2", "0:4", "0:end", "0:after"}},
+     0,
+     {"0:0", "0:2", "0:4", "0:end", "0:after"}},
     {"loop with count and a timed body",
      R"s(<animation name="main"><loop count="3"><print message="x"/><wait-for time="2"/></loop>
         <print message="y"/></animation>)s",
-     10, {"0:x", "2:x", "4:x", "6:y"}},
+     10,
+     {"0:x", "2:x", "4:x", "6:y"}},
     {"empty loop and for do nothing",
-     R"s(<animation name="main"><loop/><for name="i" from="0" to="5"/><print message="i"/></animation>)s", 0, {"0:0"}},
+     R"s(<animation name="main"><loop/><for name="i" from="0" to="5"/><print message="i"/></animation>)s",
+     0,
+     {"0:0"}},
     {"nested calls return in order and load-after runs after them",
      R"s(<animation name="main"><print message="m1"/><call animation="c1" v="5"/><print message="m2"/></animation>
         <animation name="c1"><load-after animation="later"/><call animation="c2"/><print message="v"/></animation>
         <animation name="c2"><print message="c2"/><call animation="c3"/><print message="c2b"/></animation>
         <animation name="c3"><wait-for time="1"/><print message="c3"/></animation>
         <animation name="later"><print message="later"/></animation>)s",
-     3, {"0:m1", "0:c2", "1:c3", "1:c2b", "1:5", "1:m2", "1:later"}},
+     3,
+     {"0:m1", "0:c2", "1:c3", "1:c2b", "1:5", "1:m2", "1:later"}},
     {"undefined play and call do nothing",
      R"s(<animation name="main"><play animation="nothing"/><call animation="nothing"/><print message="ok"/></animation>)s",
-     0, {"0:ok"}},
+     0,
+     {"0:ok"}},
     {"define, assign and their removals",
      R"s(<animation name="main"><define a="1+1" b="x" v="b"/><assign name="c+a" value="a*10"/>
         <print message="c2"/><undefine name="v"/><print message="defined(v)"/><print message="defined(b)"/>
         <define v="literal(b)"/><unassign name="v"/><print message="defined(b)"/><print message="defined(v)"/>
         <unassign name="c+a"/><print message="defined(c2)"/></animation>)s",
-     0, {"0:20", "0:false", "0:true", "0:false", "0:true", "0:false"}},
+     0,
+     {"0:20", "0:false", "0:true", "0:false", "0:true", "0:false"}},
     {"a definition started inside a run ends that run",
      R"s(<animation name="main"><print message="a"/><play-in id="self" animation="other" v="3"/>
         <print message="never"/></animation><animation name="other"><print message="v"/></animation>)s",
-     1, {"0:a", "0:3"}},
+     1,
+     {"0:a", "0:3"}},
     {"objects wait with nothing moving does not block",
-     R"s(<animation name="main"><wait-for event="objects"/><print message="free"/></animation>)s", 0, {"0:free"}},
+     R"s(<animation name="main"><wait-for event="objects"/><print message="free"/></animation>)s",
+     0,
+     {"0:free"}},
     {"animations wait ends when the children are done",
      R"s(<animation name="main"><play animation="kid" id="k"/><play animation="kid" t="4"/>
         <wait-for event="animations"/><print message="all"/></animation>
         <animation name="kid"><wait-for time="t"/></animation>)s",
-     6, {"5:all"}},
+     6,
+     {"5:all"}},
     {"waiting for a child animation",
      R"s(<animation name="main"><play animation="kid" id="k" remove="false"/><wait-for id="k" event="animation"/>
         <print message="kid_done"/><print message="defined(k)"/></animation>
         <animation name="kid"><wait-for time="3"/></animation>)s",
-     5, {"4:kid_done", "4:true"}},
+     5,
+     {"4:kid_done", "4:true"}},
     {"a child removed while awaited ends the wait",
      R"s(<animation name="main"><play animation="kid" id="k"/><wait-for id="k" event="mouse_up"/>
         <print message="gone"/><print message="defined(k)"/></animation>
         <animation name="kid"><wait-for time="2"/></animation>)s",
-     5, {"2:gone", "2:false"}},
+     5,
+     {"2:gone", "2:false"}},
     {"signal with stop ends the run",
-     R"s(<animation name="main"><signal message="hi" stop="true"/><print message="no"/></animation>)s", 2, {}},
+     R"s(<animation name="main"><signal message="hi" stop="true"/><print message="no"/></animation>)s",
+     2,
+     {}},
     {"unknown commands do nothing",
      R"s(<animation name="main"><frobnicate x="1"><print message="inner"/></frobnicate><print message="z"/></animation>)s",
-     0, {"0:inner", "0:z"}},
+     0,
+     {"0:inner", "0:z"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptFlow, ::testing::ValuesIn(kFlowCases));
@@ -155,10 +178,12 @@ TEST_F(Script, ButtonNotificationsEndWaitsForTheirId) {
 }
 
 TEST_F(Script, PersistKeepsARemoveWhenDoneAnimationAndTellsTheCreator) {
-    Define(R"s(<animation name="keep"><persist/></animation><animation name="end"><print message="x"/></animation>)s");
+    Define(
+        R"s(<animation name="keep"><persist/></animation><animation name="end"><print message="x"/></animation>)s");
     AnimationWidget* kept = Start("keep", true);
     AnimationWidget* ended = Start("end", true);
-    EXPECT_EQ(root->events, (Lines{"persisting " + std::to_string(kept->Id()), "done " + std::to_string(ended->Id())}));
+    EXPECT_EQ(root->events,
+              (Lines{"persisting " + std::to_string(kept->Id()), "done " + std::to_string(ended->Id())}));
     Ticks(3);
     EXPECT_TRUE(root->HasChild(kept));
     EXPECT_EQ(kept->WaitState(), kWaitPersisting);
@@ -176,8 +201,9 @@ TEST_F(Script, SignalsReachTheCreatorAndPassUpToTheParent) {
     ASSERT_EQ(main->Objects().size(), 1u);
     int kid = main->Objects().begin()->first;
     // The kid's signals go to main, which passes them on to its parent; "complete" also ends it.
-    EXPECT_EQ(root->events, (Lines{"signal " + std::to_string(kid) + " ping", "signal " + std::to_string(kid) + " complete",
-                                   "persisting " + std::to_string(main->Id())}));
+    EXPECT_EQ(root->events,
+              (Lines{"signal " + std::to_string(kid) + " ping", "signal " + std::to_string(kid) + " complete",
+                     "persisting " + std::to_string(main->Id())}));
     EXPECT_TRUE(main->ChildAnimations().empty());
 }
 
@@ -220,7 +246,8 @@ TEST_F(Script, EmptyAndQueuedDefinitions) {
 }
 
 TEST_F(Script, EndlessLoopsGiveTheFrameBack) {
-    Define(R"s(<animation name="main"><define n="0"/><loop><assign name="literal(n)" value="n+1"/></loop></animation>)s");
+    Define(
+        R"s(<animation name="main"><define n="0"/><loop><assign name="literal(n)" value="n+1"/></loop></animation>)s");
     AnimationWidget* main = Start("main");
     int first = main->Variables()["n"].ToInt();
     EXPECT_GT(first, 0);
@@ -257,7 +284,8 @@ TEST_F(Script, RemovedWatchedObjectsLeaveTheRegistryAndTheirVariable) {
 }
 
 TEST_F(Script, AWatcherDestroyedFirstLeavesNoListenerBehind) {
-    Define(R"s(<animation name="main"><wait-for id="w" event="mouse_up" time="2" timed_out="t"/><print message="t"/>
+    Define(
+        R"s(<animation name="main"><wait-for id="w" event="mouse_up" time="2" timed_out="t"/><print message="t"/>
         <wait-for id="w" event="mouse_up"/></animation>)s");
     auto* watched = new DynamicWidget(0, 0, nullptr, 1);
     root->AttachChild(watched);

@@ -1,3 +1,4 @@
+#include "AnimCommands.h"
 #include "Command.h"
 #include "ConstantsCommand.h"
 #include "ExprCommand.h"
@@ -15,6 +16,8 @@ const std::vector<Command>& AllCommands() {
         {"xml-items", "FILE [--data DIR] [--pak PAK]", RunXmlItems},
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
         {"constants", "[--data DIR] [--pak PAK]", RunConstants},
+        {"anim-run", "NAME [--ticks N] [--var NAME=VALUE ...] [--data DIR] [--pak PAK]", RunAnimRun},
+        {"anim-check", "[--data DIR] [--pak PAK]", RunAnimCheck},
     };
     return commands;
 }
