@@ -39,7 +39,19 @@ public:
     virtual bool IsSoundPlaying(int soundId) { return false; }
     virtual bool IsTrackPlaying(int trackId) { return false; }
 
+    // Commands one run may execute before it lets the frame go on; the script continues in the
+    // next update, so a loop without a wait cannot hang the program.
+    int StepBudget() const { return stepBudget_; }
+    void SetStepBudget(int budget) { stepBudget_ = budget > 0 ? budget : 1; }
+    // Runs started from inside other runs (a child that runs as it is added, which starts another,
+    // ...) nest at most this deep; a deeper run waits for the next update. A script that starts
+    // itself cannot exhaust the stack this way.
+    static constexpr int kMaxRunDepth = 32;
+    int& RunDepth() { return runDepth_; }
+
 private:
+    int stepBudget_ = 100000;
+    int runDepth_ = 0;
     ExpressionHost& host_;
     AnimationTable& table_;
 };

@@ -6,9 +6,14 @@ namespace zintra {
 
 namespace {
 
-// Commands one run may execute before it lets the frame go on; the script continues in the next
-// update, so a loop without a wait cannot hang the program.
-constexpr int kStepBudget = 100000;
+// Counts a run in progress for the nesting limit.
+struct RunDepthGuard {
+    explicit RunDepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~RunDepthGuard() { --depth_; }
+    RunDepthGuard(const RunDepthGuard&) = delete;
+    RunDepthGuard& operator=(const RunDepthGuard&) = delete;
+    int& depth_;
+};
 
 } // namespace
 
@@ -241,9 +246,17 @@ void AnimationWidget::Advance(bool skipCurrent) {
 void AnimationWidget::Run(bool advance) {
     waitState_ = kWaitNone;
     yielded_ = false;
+    if (environment_.RunDepth() >= AnimationEnvironment::kMaxRunDepth) {
+        // Too deep inside other runs: go on in the next update, from the same place.
+        Advance(advance);
+        yielded_ = true;
+        yieldFresh_ = true;
+        return;
+    }
+    RunDepthGuard depthGuard(environment_.RunDepth());
     const int generation = generation_;
     bool skip = advance;
-    int budget = kStepBudget;
+    int budget = environment_.StepBudget();
     while (true) {
         Advance(skip);
         skip = true;
@@ -254,6 +267,7 @@ void AnimationWidget::Run(bool advance) {
         }
         if (--budget < 0) {
             yielded_ = true;
+            yieldFresh_ = true;
             return;
         }
         // The command's list stays alive even when the command starts another definition.
@@ -347,7 +361,13 @@ void AnimationWidget::Update(float dt) {
         return; // the when-done actions removed it
     }
     if (yielded_) {
-        Run(false);
+        // Never in the update the run gave way in: scripts that keep starting new animations
+        // would otherwise grow the tree this very update walks.
+        if (yieldFresh_) {
+            yieldFresh_ = false;
+        } else {
+            Run(false);
+        }
         return;
     }
     if (waitState_ < kWaitCondition || waitState_ > kWaitMusicTrack) {

@@ -250,6 +250,8 @@ private:
     bool keep_ = false;
     // Set when a run reached its step budget: the script goes on in the next update.
     bool yielded_ = false;
+    bool yieldFresh_ = false; // the yield happened in the current update
+
     // Widgets whose removal this animation is registered for.
     std::map<Widget*, DynamicWidget*> watched_;
 };

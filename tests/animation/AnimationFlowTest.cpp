@@ -251,9 +251,24 @@ TEST_F(Script, EndlessLoopsGiveTheFrameBack) {
     AnimationWidget* main = Start("main");
     int first = main->Variables()["n"].ToInt();
     EXPECT_GT(first, 0);
-    Ticks(1);
+    Ticks(2);
     EXPECT_GT(main->Variables()["n"].ToInt(), first);
     EXPECT_FALSE(main->IsFinished());
+}
+
+TEST_F(Script, AScriptThatStartsItselfNestsOnlySoDeepPerUpdate) {
+    Define(R"s(<animation name="a"><print message="x"/><spawn animation="a" remove="false"/></animation>)s");
+    Start("a");
+    size_t first = Printed().size();
+    EXPECT_EQ(first, static_cast<size_t>(AnimationEnvironment::kMaxRunDepth));
+    // The run that gave way goes on in the next update but one (not in the update it was made
+    // in), and nests as deep again; from then on the chain grows by one nesting per update.
+    Ticks(1);
+    EXPECT_EQ(Printed().size(), 0u);
+    Ticks(1);
+    EXPECT_EQ(Printed().size(), first);
+    Ticks(2);
+    EXPECT_EQ(Printed().size(), 2 * first);
 }
 
 TEST_F(Script, OverlayCoversTheScreenAndPrintsBreakpoints) {
