@@ -39,8 +39,9 @@ public:
     virtual bool IsSoundPlaying(int soundId) { return false; }
     virtual bool IsTrackPlaying(int trackId) { return false; }
 
-    // Commands one run may execute before it lets the frame go on; the script continues in the
-    // next update, so a loop without a wait cannot hang the program.
+    // Commands one run, together with the runs it starts (children that run as they are added),
+    // may execute before it lets the frame go on; the scripts continue in the next update, so a
+    // loop without a wait cannot hang the program and a script cannot multiply itself at once.
     int StepBudget() const { return stepBudget_; }
     void SetStepBudget(int budget) { stepBudget_ = budget > 0 ? budget : 1; }
     // Runs started from inside other runs (a child that runs as it is added, which starts another,
@@ -48,10 +49,13 @@ public:
     // itself cannot exhaust the stack this way.
     static constexpr int kMaxRunDepth = 32;
     int& RunDepth() { return runDepth_; }
+    // Steps left to the outermost run in progress and the runs nested in it.
+    int& ChainSteps() { return chainSteps_; }
 
 private:
     int stepBudget_ = 100000;
     int runDepth_ = 0;
+    int chainSteps_ = 0;
     ExpressionHost& host_;
     AnimationTable& table_;
 };

@@ -253,10 +253,12 @@ void AnimationWidget::Run(bool advance) {
         yieldFresh_ = true;
         return;
     }
+    if (environment_.RunDepth() == 0) {
+        environment_.ChainSteps() = environment_.StepBudget();
+    }
     RunDepthGuard depthGuard(environment_.RunDepth());
     const int generation = generation_;
     bool skip = advance;
-    int budget = environment_.StepBudget();
     while (true) {
         Advance(skip);
         skip = true;
@@ -265,7 +267,7 @@ void AnimationWidget::Run(bool advance) {
             FinishedHook();
             return;
         }
-        if (--budget < 0) {
+        if (--environment_.ChainSteps() < 0) {
             yielded_ = true;
             yieldFresh_ = true;
             return;

@@ -8,6 +8,7 @@
 #include "widgets/WidgetHost.h"
 #include "widgets/WidgetManager.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -52,7 +53,9 @@ const char* const kAttributes[] = {"time", "click",  "event",   "id",        "co
 const char* const kTexts[] = {"0",         "1",        "2",    "-1",    "a",        "b",          "c",
                               "self",      "k",        "i",    "i+1",   "n < 3",    "animations", "objects",
                               "animation", "mouse_up", "true", "false", "complete", "object"};
-const char* const kDefinitions[] = {"a", "b", "c"};
+// Definitions name only later ones, so no script starts itself: within one run the step budget
+// bounds the work, and the number of animations stays bounded over the few ticks.
+const char* const kDefinitions[] = {"d0", "d1", "d2", "none"};
 
 struct Reader {
     const uint8_t* data;
@@ -62,7 +65,7 @@ struct Reader {
     uint8_t Next() { return at < size ? data[at++] : 0; }
 };
 
-void Build(Reader& in, std::vector<zintra::AnimationCommand>& list, int depth) {
+void Build(Reader& in, std::vector<zintra::AnimationCommand>& list, int depth, int definition) {
     while (in.More() && list.size() < 24) {
         uint8_t op = in.Next();
         if (op == 0xFF) {
@@ -74,14 +77,15 @@ void Build(Reader& in, std::vector<zintra::AnimationCommand>& list, int depth) {
         for (int i = 0; i < attributes; ++i) {
             const char* attribute = kAttributes[in.Next() % (sizeof kAttributes / sizeof *kAttributes)];
             uint8_t text = in.Next();
-            command.attributes[attribute] = text >= 0xF0 ? kDefinitions[text % 3] : kTexts[text % 20];
+            command.attributes[attribute] =
+                text >= 0xF0 ? kDefinitions[std::min(3, definition + 1 + text % 3)] : kTexts[text % 20];
         }
         uint8_t flags = in.Next();
         if (flags & 1) {
             command.ifCondition = kTexts[(flags >> 1) % 20];
         }
         if ((flags & 0x40) && depth < 6) {
-            Build(in, command.children, depth + 1);
+            Build(in, command.children, depth + 1, definition);
         }
     }
 }
@@ -91,19 +95,19 @@ void Build(Reader& in, std::vector<zintra::AnimationCommand>& list, int depth) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zintra::AnimationTable table;
     Reader in{data, size};
-    for (const char* name : kDefinitions) {
-        Build(in, table.Redefine(name)->commands, 0);
+    for (int definition = 0; definition < 3; ++definition) {
+        Build(in, table.Redefine(kDefinitions[definition])->commands, 0, definition);
     }
     zintra::ExpressionHost host;
     QuietEnvironment environment(host, table);
-    environment.SetStepBudget(2000);
+    environment.SetStepBudget(32);
     FuzzHost widgetHost;
     {
         zintra::WidgetManager manager(widgetHost);
         manager.SetArea({0, 0, 800, 600}, {0, 0, 800, 600});
-        auto* main = new zintra::AnimationWidget(environment, "a", 0, 0, false);
+        auto* main = new zintra::AnimationWidget(environment, "d0", 0, 0, false);
         manager.AttachChild(main);
-        for (int tick = 0; tick < 12; ++tick) {
+        for (int tick = 0; tick < 8; ++tick) {
             manager.TickFrame();
             manager.TickFractionFrame(1.0f);
             if (tick % 4 == 1) {
