@@ -318,3 +318,69 @@ TEST_F(Script, AWatcherDestroyedFirstLeavesNoListenerBehind) {
 
 } // namespace
 } // namespace zintra::test
+
+namespace zintra::test {
+namespace {
+
+// A screen-like animation: its own commands through the hook, and the actions that reach it.
+class HookedAnimation : public AnimationWidget {
+public:
+    using AnimationWidget::AnimationWidget;
+    int CommandHook(const AnimationCommand& command) override {
+        if (command.name == "hold") {
+            SetWaitState(16);
+            return 1;
+        }
+        if (command.name == "note") {
+            Environment().Print("note " + command.Attr("text"));
+            return 2;
+        }
+        return 0;
+    }
+    void DoAction(const std::string& action, const std::string& parameter, int object) override {
+        actions.push_back(action + "|" + parameter + "|" + std::to_string(object));
+    }
+    Lines actions;
+};
+
+// The application's hook sees what the widget's own hook left.
+class HookEnvironment : public RecordingEnvironment {
+public:
+    using RecordingEnvironment::RecordingEnvironment;
+    int CommandHook(AnimationWidget& animation, const AnimationCommand& command) override {
+        if (command.name == "note" || command.name == "app") {
+            Print("app " + command.name);
+            return 2;
+        }
+        return 0;
+    }
+};
+
+using ScriptHooks = ScriptFixture;
+
+TEST_F(ScriptHooks, WidgetHookFirstThenTheApplicationsAndBlockingHooksResumeByHand) {
+    Define(R"s(<animation name="main"><note text="a"/><app/><hold/><print message="resumed"/>
+        <play animation="kid"/></animation><animation name="kid"><do action="go" parameter="p" object="1+2"/>
+        </animation>)s");
+    HookEnvironment hooks(scriptHost, table);
+    auto* main = new HookedAnimation(hooks, "main", 0, 0, false);
+    root->AttachChild(main);
+    EXPECT_EQ(hooks.printed, (Lines{"0:note a", "0:app app"}));
+    Ticks(3);
+    EXPECT_EQ(main->WaitState(), 16);
+    main->Run(true);
+    EXPECT_EQ(hooks.printed, (Lines{"0:note a", "0:app app", "0:resumed"}));
+    // The kid's action goes up the tree to the nearest animation that acts on it.
+    EXPECT_EQ(main->actions, (Lines{"go|p|3"}));
+}
+
+TEST_F(ScriptHooks, StopEndsTheScriptAndCallsTheFinishedHook) {
+    Define(R"s(<animation name="main"><print message="a"/><stop id="nobody"/><print message="b"/><stop/>
+        <print message="c"/></animation>)s");
+    AnimationWidget* main = Start("main", true);
+    EXPECT_EQ(Printed(), (Lines{"0:a", "0:b"}));
+    EXPECT_FALSE(root->HasChild(main));
+}
+
+} // namespace
+} // namespace zintra::test
