@@ -24,6 +24,7 @@ DynamicWidget::DynamicWidget(float x, float y, ExtendedPropertyInterface* image,
 }
 
 DynamicWidget::~DynamicWidget() {
+    NotifyRemovalListeners();
     // Controllers release their blocking count into this widget, so they go while it is whole.
     motion_.Clear();
     PropertyReference::ReleaseRange(this, reinterpret_cast<const char*>(this) + sizeof(DynamicWidget));
@@ -358,6 +359,31 @@ void DynamicWidget::StartFlash(int interval, int cycles, int initialCounter) {
 void DynamicWidget::SetTransformRecursion(bool on) {
     transformRecursion_ = on;
     transformDirty_ = true;
+}
+
+void DynamicWidget::AddRemovalListener(RemovalListener* listener) {
+    if (listener &&
+        std::find(removalListeners_.begin(), removalListeners_.end(), listener) == removalListeners_.end()) {
+        removalListeners_.push_back(listener);
+    }
+}
+
+void DynamicWidget::RemoveRemovalListener(RemovalListener* listener) {
+    std::erase(removalListeners_, listener);
+}
+
+void DynamicWidget::NotifyRemovalListeners() {
+    // Each listener hears once; a listener may add or remove listeners while it is told.
+    std::vector<RemovalListener*> listeners = std::move(removalListeners_);
+    removalListeners_.clear();
+    for (RemovalListener* listener : listeners) {
+        listener->WidgetRemoved(this);
+    }
+}
+
+void DynamicWidget::DetachedFromManager(WidgetManager* manager) {
+    NotifyRemovalListeners();
+    Widget::DetachedFromManager(manager);
 }
 
 bool DynamicWidget::IsChanging() const {

@@ -7,6 +7,7 @@
 #include "animation/MotionRegistry.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/Matrix4.h"
+#include "widgets/RemovalListener.h"
 #include "widgets/Widget.h"
 
 #include <map>
@@ -120,6 +121,12 @@ public:
     bool ClippingRecursion() const { return clippingRecursion_; }
     ColorRecursion GetColorRecursion() const { return colorRecursion_; }
 
+    // Listeners told once, when the widget leaves the widget tree or is destroyed; borrowed. A
+    // listener that goes first must take itself off.
+    void AddRemovalListener(RemovalListener* listener);
+    void RemoveRemovalListener(RemovalListener* listener);
+    void DetachedFromManager(WidgetManager* manager) override;
+
     // While a blocking controller lives, a flash has flashes left or a frame track has cycles left.
     bool IsChanging() const;
 
@@ -192,6 +199,7 @@ protected:
     MotionRegistry motion_;
 
 private:
+    void NotifyRemovalListeners();
     void RebuildTransform();
     // Draws the subtree into a surface and that with the widget's colour; false when the subtree
     // should be drawn directly instead.
@@ -267,6 +275,7 @@ private:
     Matrix4 inverse_;
     std::unique_ptr<RenderCache> cache_;
     unsigned randomState_ = 0x9e3779b9u;
+    std::vector<RemovalListener*> removalListeners_;
 };
 
 // The dynamic widget a widget value refers to; null for every other value.

@@ -1,3 +1,4 @@
+#include "AnimCommands.h"
 #include "AudioCommands.h"
 #include "CatalogueCommand.h"
 #include "Command.h"
@@ -21,6 +22,8 @@ const std::vector<Command>& AllCommands() {
         {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
         {"catalogue", "[--data DIR] [--pak PAK]", CatalogueCommand},
         {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
+        {"anim-run", "NAME [--ticks N] [--var NAME=VALUE ...] [--data DIR] [--pak PAK]", RunAnimRun},
+        {"anim-check", "[--data DIR] [--pak PAK]", RunAnimCheck},
     };
     return commands;
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <string>
+
+namespace zintra {
+
+class AnimationTable;
+class AnimationWidget;
+class ExpressionHost;
+class WidgetContainer;
+struct AnimationCommand;
+
+// What scripted animations need from the program around them: the expression host, the table of
+// definitions, the application's own script commands, the debug output, message boxes, the
+// screen's root container and the state of sounds and music. The application answers with its own
+// subclass; the defaults describe a bare framework, which is what tools and tests start from.
+// Borrowed by every animation; it must outlive them.
+class AnimationEnvironment {
+public:
+    AnimationEnvironment(ExpressionHost& host, AnimationTable& table) : host_(host), table_(table) {}
+    virtual ~AnimationEnvironment() = default;
+    AnimationEnvironment(const AnimationEnvironment&) = delete;
+    AnimationEnvironment& operator=(const AnimationEnvironment&) = delete;
+
+    ExpressionHost& Host() const { return host_; }
+    AnimationTable& Table() const { return table_; }
+
+    // The application's command hook, offered each command after the animation's own:
+    // 0 = not handled, 1 = handled and the script blocks there, 2 = handled, go on.
+    virtual int CommandHook(AnimationWidget& animation, const AnimationCommand& command) { return 0; }
+    // "print": one line of diagnostics (standard error by default).
+    virtual void Print(const std::string& message);
+    // "breakpoint": a message box; nothing by default.
+    virtual void ShowMessage(const std::string& title, const std::string& text) {}
+    // Where "overlay" adds its full-screen animations; null means the root of the animation's own
+    // widget tree.
+    virtual WidgetContainer* ScreenRoot() { return nullptr; }
+    // Whether a sound instance or a music track is still playing; nothing plays by default.
+    virtual bool IsSoundPlaying(int soundId) { return false; }
+    virtual bool IsTrackPlaying(int trackId) { return false; }
+
+    // Commands one run, together with the runs it starts (children that run as they are added),
+    // may execute before it lets the frame go on; the scripts continue in the next update, so a
+    // loop without a wait cannot hang the program and a script cannot multiply itself at once.
+    int StepBudget() const { return stepBudget_; }
+    void SetStepBudget(int budget) { stepBudget_ = budget > 0 ? budget : 1; }
+    // Runs started from inside other runs (a child that runs as it is added, which starts another,
+    // ...) nest at most this deep; a deeper run waits for the next update. A script that starts
+    // itself cannot exhaust the stack this way.
+    static constexpr int kMaxRunDepth = 32;
+    int& RunDepth() { return runDepth_; }
+    // Steps left to the outermost run in progress and the runs nested in it.
+    int& ChainSteps() { return chainSteps_; }
+
+private:
+    int stepBudget_ = 100000;
+    int runDepth_ = 0;
+    int chainSteps_ = 0;
+    ExpressionHost& host_;
+    AnimationTable& table_;
+};
+
+} // namespace zintra

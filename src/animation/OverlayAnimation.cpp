@@ -1,0 +1,25 @@
+#include "animation/OverlayAnimation.h"
+
+#include "animation/ExpressionHost.h"
+
+namespace zintra {
+
+OverlayAnimation::OverlayAnimation(AnimationEnvironment& environment, const std::string& name)
+    : AnimationWidget(environment, name, 0.0f, 0.0f, true) {
+    SetDepth(kOverlayDepth);
+    SetMouseVisible(true);
+}
+
+void OverlayAnimation::AttachedToManager(WidgetManager* manager) {
+    // Minus the parent's screen position puts the origin at the screen's corner.
+    float x = 0.0f;
+    float y = 0.0f;
+    for (const WidgetContainer* node = Parent(); node && node->Parent(); node = node->Parent()) {
+        node->ToParentCoordinates(x, y);
+    }
+    const ExpressionHost& host = Environment().Host();
+    SetRect(-x, -y, host.ScreenWidth(), host.ScreenHeight());
+    AnimationWidget::AttachedToManager(manager);
+}
+
+} // namespace zintra

@@ -1,0 +1,173 @@
+#include "AnimCommands.h"
+#include "DataOptions.h"
+
+#include "animation/AnimationEnvironment.h"
+#include "animation/AnimationStats.h"
+#include "animation/AnimationWidget.h"
+#include "animation/ExpressionHost.h"
+#include "data/Constants.h"
+#include "data/ErrorReporter.h"
+#include "pak/PakInterface.h"
+#include "widgets/Widget.h"
+#include "widgets/WidgetHost.h"
+#include "widgets/WidgetManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace datatool {
+
+namespace {
+
+class PrintErrors : public zintra::ErrorReporter {
+public:
+    void FatalError(const std::string& text) override {
+        std::fprintf(stderr, "datatool: %s\n", text.c_str());
+    }
+};
+
+// An 800 x 600 screen whose animation test reads the loaded table.
+class ToolHost : public zintra::ExpressionHost {
+public:
+    explicit ToolHost(zintra::AnimationTable& table) : table_(table) {}
+    int ScreenWidth() const override { return 800; }
+    int ScreenHeight() const override { return 600; }
+    bool AnimationExists(const std::string& name) override { return table_.Exists(name); }
+
+private:
+    zintra::AnimationTable& table_;
+};
+
+// The tree without a window: deletes go at the end of each tick.
+class HeadlessHost : public zintra::WidgetHost {
+public:
+    ~HeadlessHost() override { DeletePending(); }
+    void QueuePendingDelete(zintra::Widget* widget, int) override { pending_.push_back(widget); }
+    int NestingDepth() const override { return 0; }
+    void RequestCursor(zintra::CursorRequest) override {}
+    bool IsCursorHidden() const override { return false; }
+    int ScreenSaverPauseCount() const override { return 0; }
+    void DeletePending() {
+        while (!pending_.empty()) {
+            std::vector<zintra::Widget*> now;
+            now.swap(pending_);
+            for (zintra::Widget* widget : now) {
+                delete widget;
+            }
+        }
+    }
+
+private:
+    std::vector<zintra::Widget*> pending_;
+};
+
+class PrintingEnvironment : public zintra::AnimationEnvironment {
+public:
+    using AnimationEnvironment::AnimationEnvironment;
+    void Print(const std::string& message) override { std::printf("%d\t%s\n", tick, message.c_str()); }
+    int tick = 0;
+};
+
+// The top of the tree: the script's creator, and where its signals end up.
+class TopListener : public zintra::Widget, public zintra::AnimationListener {
+public:
+    explicit TopListener(const int& tick) : tick_(tick) {}
+    void AnimationSignal(int id, const std::string& message) override {
+        std::printf("signal\t%d\t%s\n", tick_, message.c_str());
+    }
+
+private:
+    const int& tick_;
+};
+
+} // namespace
+
+int RunAnimRun(const CommandArgs& args) {
+    // The option parser knows no valued "--ticks" or "--var": their values arrive as words.
+    std::string name;
+    std::vector<std::string> assignments;
+    std::vector<std::string> others;
+    for (const std::string& word : args.words) {
+        if (name.empty()) {
+            name = word;
+        } else if (word.find('=') != std::string::npos) {
+            assignments.push_back(word);
+        } else {
+            others.push_back(word);
+        }
+    }
+    long ticks = 1000;
+    if (args.Has("ticks") && others.size() == 1) {
+        char* end = nullptr;
+        ticks = std::strtol(others[0].c_str(), &end, 10);
+        if (*end != '\0' || ticks < 0) {
+            others.push_back("");
+        }
+    }
+    if (name.empty() || others.size() > (args.Has("ticks") ? 1u : 0u)) {
+        std::fprintf(
+            stderr,
+            "usage: datatool anim-run NAME [--ticks N] [--var NAME=VALUE ...] [--data DIR] [--pak PAK]\n");
+        return 2;
+    }
+    zintra::PakInterface pak;
+    if (!ApplyDataOptions(args, pak)) {
+        return 1;
+    }
+    PrintErrors reporter;
+    zintra::AnimationTable& table = zintra::AnimationTable::Process();
+    table.Clear();
+    ToolHost host(table);
+    zintra::Constants::Clear();
+    zintra::Constants::Load(host, &reporter); // scripts read constants when there are any
+    zintra::AnimationStats stats(table, false, &reporter);
+    if (!stats.LoadAll()) {
+        std::fprintf(stderr, "datatool: the animation definitions could not be read\n");
+        return 1;
+    }
+
+    if (!table.Exists(name)) {
+        std::fprintf(stderr, "datatool: no animation named '%s'\n", name.c_str());
+    }
+    PrintingEnvironment environment(host, table);
+    HeadlessHost widgetHost;
+    int finishedAt = -1;
+    {
+        zintra::WidgetManager manager(widgetHost);
+        manager.SetArea({0, 0, 800, 600}, {0, 0, 800, 600});
+        auto* top = new TopListener(environment.tick);
+        manager.AttachChild(top);
+        auto* animation = new zintra::AnimationWidget(environment, name, 0, 0, false);
+        for (const std::string& assignment : assignments) {
+            size_t equals = assignment.find('=');
+            animation->Variables()[assignment.substr(0, equals)] =
+                animation->Evaluate(std::string_view(assignment).substr(equals + 1));
+        }
+        top->AttachChild(animation);
+        for (long tick = 0;; ++tick) {
+            environment.tick = static_cast<int>(tick);
+            if (tick > 0) {
+                manager.TickFrame();
+                manager.TickFractionFrame(1.0f);
+            }
+            widgetHost.DeletePending();
+            if (finishedAt < 0 && animation->IsFinished()) {
+                finishedAt = static_cast<int>(tick);
+            }
+            if (tick >= ticks) {
+                break;
+            }
+        }
+        manager.DetachChild(top);
+        widgetHost.DeletePending();
+    }
+    if (finishedAt >= 0) {
+        std::printf("finished\t%d\n", finishedAt);
+    } else {
+        std::printf("running\n");
+    }
+    return 0;
+}
+
+} // namespace datatool
