@@ -12,6 +12,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace zintra {
 
@@ -303,8 +304,28 @@ bool ZintraAppBase::DeveloperKey(int key) {
                 singleStepMode_ = 1;
             }
             return true;
+        case vk::kF11:
+            if (shift) {
+                DumpImages("_dump");
+            } else {
+                SaveNextScreenshot("_screenshots");
+            }
+            return true;
         default:
             return false;
+    }
+}
+
+void ZintraAppBase::SaveNextScreenshot(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (int index = 0;; ++index) {
+        std::string path = folder + "/" + std::to_string(index) + ".png";
+        if (!std::filesystem::exists(path)) {
+            if (!SaveScreenshot(path)) {
+                std::fprintf(stderr, "cannot write the screenshot %s\n", path.c_str());
+            }
+            return;
+        }
     }
 }
 

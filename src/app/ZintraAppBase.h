@@ -262,6 +262,10 @@ protected:
     virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
     virtual bool SaveScreenshot(const std::string& path);
+    // Saves a screenshot as the next free "N.png" in the folder (developer key F11).
+    void SaveNextScreenshot(const std::string& folder);
+    // Writes every registered image into the folder with an index page (developer key Shift+F11).
+    virtual void DumpImages(const std::string& folder) {}
     // Something the program's tick drives besides the widget tree (music).
     virtual void TickAudio();
     // Opens the audio device and makes the sound manager and the music interface; silent without a device.

@@ -5,6 +5,7 @@
 #include "ConstantsCommand.h"
 #include "ExprCommand.h"
 #include "GridSim.h"
+#include "ImageDecodeCommand.h"
 #include "PakXmlCommands.h"
 
 namespace datatool {
@@ -23,6 +24,7 @@ const std::vector<Command>& AllCommands() {
         {"catalogue", "[--data DIR] [--pak PAK]", CatalogueCommand},
         {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
         {"anim-run", "NAME [--ticks N] [--var NAME=VALUE ...] [--data DIR] [--pak PAK]", RunAnimRun},
+        {"image-decode", "IN OUT.png [--alpha] [--data DIR] [--pak PAK]", RunImageDecode},
         {"anim-check", "[--data DIR] [--pak PAK]", RunAnimCheck},
     };
     return commands;
