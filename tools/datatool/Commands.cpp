@@ -1,6 +1,7 @@
 #include "AudioCommands.h"
 #include "Command.h"
 #include "ConstantsCommand.h"
+#include "DescCommand.h"
 #include "ExprCommand.h"
 #include "PakXmlCommands.h"
 
@@ -17,6 +18,7 @@ const std::vector<Command>& AllCommands() {
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
         {"constants", "[--data DIR] [--pak PAK]", RunConstants},
         {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
+        {"desc", "FILE [--data DIR] [--pak PAK]", RunDesc},
     };
     return commands;
 }
