@@ -61,6 +61,7 @@ public:
     virtual void SetPointSize(float size);
     virtual float GetPointSize() const { return pointSize_; }
     virtual void SetScale(double scale);
+    double Scale() const { return scale_; }
     virtual float GetDefaultPointSize() const;
     virtual bool AddTag(const std::string& tag);
     virtual bool RemoveTag(const std::string& tag);
