@@ -7,6 +7,12 @@
 
 #include <algorithm>
 
+// The image decoders come with the image model; until they are part of the build, no file decodes.
+#if __has_include("gfx/ImageCodecs.h")
+#include "gfx/ImageCodecs.h"
+#define ZINTRA_HAS_IMAGE_CODECS 1
+#endif
+
 namespace zintra {
 
 namespace {
@@ -18,6 +24,23 @@ bool Contains(const std::string& text, const std::string& part) {
 } // namespace
 
 AssetRegistry::AssetRegistry(AssetServices services) : services_(std::move(services)) {}
+
+std::function<std::unique_ptr<ImageSurface>(const ImageRecord&)>
+AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
+    return
+        [folders = std::move(resourceFolders)](const ImageRecord& record) -> std::unique_ptr<ImageSurface> {
+#ifdef ZINTRA_HAS_IMAGE_CODECS
+            for (const std::string& folder : folders) {
+                if (auto data = GetImageData(folder + record.path, true)) {
+                    auto image = std::make_unique<ImageSurface>();
+                    image->SetPixels(record.premultiply, data->pixels.data(), data->width, data->height);
+                    return image;
+                }
+            }
+#endif
+            return nullptr;
+        };
+}
 
 AssetRegistry::~AssetRegistry() = default;
 

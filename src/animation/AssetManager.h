@@ -82,6 +82,10 @@ struct AssetServices {
 class AssetRegistry : public FontImageSource {
 public:
     explicit AssetRegistry(AssetServices services);
+    // The image loader of the game: decodes the record's file (any image extension, with its alpha
+    // companion) from the first resource folder that has it.
+    static std::function<std::unique_ptr<ImageSurface>(const ImageRecord&)>
+    FileLoader(std::vector<std::string> resourceFolders);
     ~AssetRegistry() override;
     AssetRegistry(const AssetRegistry&) = delete;
     AssetRegistry& operator=(const AssetRegistry&) = delete;

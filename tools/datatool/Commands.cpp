@@ -3,6 +3,7 @@
 #include "ConstantsCommand.h"
 #include "DescCommand.h"
 #include "ExprCommand.h"
+#include "FontCommand.h"
 #include "PakXmlCommands.h"
 
 namespace datatool {
@@ -19,6 +20,7 @@ const std::vector<Command>& AllCommands() {
         {"constants", "[--data DIR] [--pak PAK]", RunConstants},
         {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
         {"desc", "FILE [--data DIR] [--pak PAK]", RunDesc},
+        {"font", "FILE TEXT [--size P] [--tags A,B] [--data DIR] [--pak PAK] [--png OUT]", RunFont},
     };
     return commands;
 }

@@ -1,7 +1,12 @@
 // fontgen: turns a TrueType or OpenType font into a glyph image (PNG) and a font descriptor.
 #include "FontGenerator.h"
 
+// The PNG writer moves in with the image decoders.
+#if __has_include("gfx/ImageCodecs.h")
+#include "gfx/ImageCodecs.h"
+#else
 #include "gfx/PngWriter.h"
+#endif
 
 #include <cstdio>
 #include <cstdlib>
