@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -23,6 +24,13 @@ const SingleDataElement* AsSingle(const DataElement& element) {
 }
 
 } // namespace
+
+int TruncateDescriptorNumber(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(value, -1.0e9, 1.0e9));
+}
 
 bool ParseInteger(std::string_view text, int& value) {
     value = 0;
@@ -190,10 +198,10 @@ bool FontData::SetImageMap(FontLayer& layer, const ListDataElement& command) {
     }
     for (size_t i = 0; i < chars.size(); ++i) {
         // Truncated to whole pixels, which must lie inside the image.
-        double x = static_cast<int>(rects[i][0]);
-        double y = static_cast<int>(rects[i][1]);
-        double w = static_cast<int>(rects[i][2]);
-        double h = static_cast<int>(rects[i][3]);
+        double x = TruncateDescriptorNumber(rects[i][0]);
+        double y = TruncateDescriptorNumber(rects[i][1]);
+        double w = TruncateDescriptorNumber(rects[i][2]);
+        double h = TruncateDescriptorNumber(rects[i][3]);
         if (x < 0 || y < 0 || w < 0 || h < 0 || x + w > layer.image->Width() ||
             y + h > layer.image->Height()) {
             return Fail("ImageSurface rectangle out of bounds");
@@ -422,8 +430,8 @@ bool FontData::HandleCommand(const ListDataElement& command) {
         if (!GetNumberList(command[2], offset) || offset.size() != 2) {
             return FailOnce("Invalid Parameter Type");
         }
-        layer->offsetX = static_cast<int>(offset[0]);
-        layer->offsetY = static_cast<int>(offset[1]);
+        layer->offsetX = TruncateDescriptorNumber(offset[0]);
+        layer->offsetY = TruncateDescriptorNumber(offset[1]);
         return true;
     }
     if (word == "LAYERSETCHARWIDTHS") {

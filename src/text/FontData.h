@@ -107,6 +107,9 @@ private:
     std::string lastReport_;
 };
 
+// Truncates toward zero, holding the value to +-1e9 (0 for NaN): descriptor numbers may be anything.
+int TruncateDescriptorNumber(double value);
+
 // An optional "-" and decimal digits, or "0x" and hexadecimal digits.
 bool ParseInteger(std::string_view text, int& value);
 

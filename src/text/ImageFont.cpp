@@ -286,12 +286,19 @@ void ImageFont::BuildScaledStrip(ActiveFontLayer& active) {
     for (int c = 0; c < 256; ++c) {
         if (layer.chars[c]) {
             const FRect& r = layer.chars[c]->rect;
-            int w = static_cast<int>(f * r.width);
-            int h = static_cast<int>(f * r.height);
-            active.rects[c] = IRect{static_cast<int>(totalWidth), 0, w, h};
+            int w = std::max(0, TruncateDescriptorNumber(f * r.width));
+            int h = std::max(0, TruncateDescriptorNumber(f * r.height));
+            active.rects[c] = IRect{TruncateDescriptorNumber(totalWidth), 0, w, h};
             totalWidth += static_cast<float>(w);
             largestHeight = std::max(largestHeight, static_cast<float>(h));
         }
+    }
+    // A strip no device or memory could hold (a nonsense factor) is not made: the layer then draws nothing.
+    constexpr float kLargestStrip = 1 << 16;
+    if (totalWidth > kLargestStrip || largestHeight > kLargestStrip ||
+        totalWidth * largestHeight > (1 << 24)) {
+        active.image = nullptr;
+        return;
     }
     int stripWidth = static_cast<int>(totalWidth + 0.5f);
     int stripHeight = static_cast<int>(largestHeight + 0.5f);
@@ -422,12 +429,12 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
                 pen + (exact ? static_cast<float>(layer.offsetX) + entry->offsetX
                              : static_cast<float>(static_cast<int>(f * (layer.offsetX + entry->offsetX))));
             float rise = layer.ascent - static_cast<float>(layer.offsetY) - entry->offsetY;
-            float glyphY = y - (exact ? rise : static_cast<float>(static_cast<int>(f * rise)));
+            float glyphY = y - (exact ? rise : static_cast<float>(TruncateDescriptorNumber(f * rise)));
             float advance = f * entry->width;
             if (hasNext) {
                 auto it = entry->kerning.find(next);
                 float step = (it != entry->kerning.end() ? it->second : 0) + layer.spacing;
-                advance += exact ? step : static_cast<float>(static_cast<int>(step * f));
+                advance += exact ? step : static_cast<float>(TruncateDescriptorNumber(step * f));
             }
             largest = std::max(largest, advance);
             const std::optional<IRect>& rect = active.rects[c] ? active.rects[c] : active.rects[' '];
@@ -446,7 +453,7 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
         pen += largest;
     }
     if (width != nullptr) {
-        *width = static_cast<int>(pen - x);
+        *width = TruncateDescriptorNumber(pen - x);
     }
 
     // Drawn through a copy of the context, so its state comes back unchanged.
