@@ -269,10 +269,12 @@ TEST_F(AssetManagerTest, GetOrLoadImageAndLookupsWhileAnotherThreadLoads) {
         registry->LoadGroup("all", all, nullptr, "g");
         done = true;
     });
-    int seen = 0;
-    while (!done) {
-        seen += registry->GetImage("i299") != nullptr ? 1 : 0;
-    }
+    // Lookups on this thread while the loader fills the registry.
+    int lookups = 0;
+    do {
+        registry->GetImage("i" + std::to_string(lookups % 300));
+        ++lookups;
+    } while (!done);
     loader.join();
     EXPECT_NE(registry->GetImage("i299"), nullptr);
     EXPECT_EQ(registry->LoadedImageCount(), 302u - 1u);
