@@ -1,10 +1,30 @@
 #include "game/MyGameApp.h"
 
+#include "game/CatalogueTables.h"
+#include "game/MyLocalization.h"
 #include "game/MyTitleScreen.h"
 
 namespace glimmora {
 
 MyGameApp::MyGameApp() : GameApp("Glimmora 7", "v1.0", 1024, 768) {}
+
+MyGameApp::~MyGameApp() = default;
+
+void MyGameApp::RunLoaderTasks() {
+    GameApp::RunLoaderTasks();
+    { PuzzleStats puzzles(catalogue_, this); }
+    LoaderProgressStep();
+    { GameStats rules(catalogue_, this); }
+    LoaderProgressStep();
+    { SetStats sets(catalogue_, this); }
+    LoaderProgressStep();
+    profiles_ = std::make_unique<ProfileManager>(catalogue_, appDataFolder_, this, this);
+    LoaderProgressStep();
+    { MyLocalization texts(catalogue_, this); }
+    LoaderProgressStep();
+    ReadPicturePalette(catalogue_, nullptr);
+    LoaderProgressStep();
+}
 
 zintra::Widget* MyGameApp::CreateTitleScreen() {
     return new MyTitleScreen(*this);

@@ -1,19 +1,39 @@
 #pragma once
 
 #include "app/GameApp.h"
+#include "game/Catalogue.h"
+#include "game/ProfileManager.h"
+
+#include <memory>
 
 namespace glimmora {
 
-// Glimmora 7 itself: the product's name, size and the game's loader tasks and screens.
-class MyGameApp : public zintra::GameApp {
+// Glimmora 7 itself: the product's name and size, the game's tables loaded on the loader thread
+// (catalogue, grid rules, sets, profiles, puzzle texts, picture palette) and its screens.
+class MyGameApp : public zintra::GameApp, public ProfileHost {
 public:
     MyGameApp();
+    ~MyGameApp() override;
 
     void TitleFinished() override;
+    Catalogue& GetCatalogue() { return catalogue_; }
+    // Null until the loader has read the profiles.
+    ProfileManager* Profiles() { return profiles_.get(); }
+
+    // ProfileHost
+    void SetPlayerName(const std::string& name) override { playerName_ = name; }
+    void OnPlayerNameChosen(const std::string& name) override {}
+    bool IsScreenSaver() const override { return isScreenSaver_; }
 
 protected:
     int ProductLoaderSteps() const override { return 6; }
+    void RunLoaderTasks() override;
     zintra::Widget* CreateTitleScreen() override;
+
+private:
+    Catalogue catalogue_;
+    std::unique_ptr<ProfileManager> profiles_;
+    std::string playerName_;
 };
 
 } // namespace glimmora

@@ -1,9 +1,11 @@
 #include "AudioCommands.h"
+#include "CatalogueCommand.h"
 #include "Command.h"
 #include "ConstantsCommand.h"
 #include "DescCommand.h"
 #include "ExprCommand.h"
 #include "FontCommand.h"
+#include "GridSim.h"
 #include "PakXmlCommands.h"
 
 namespace datatool {
@@ -19,6 +21,8 @@ const std::vector<Command>& AllCommands() {
         {"expr", "TEXT [NAME=VALUE ...]", RunExpr},
         {"constants", "[--data DIR] [--pak PAK]", RunConstants},
         {"sound-decode", "IN OUT.wav [--data DIR] [--pak PAK]", RunSoundDecode},
+        {"catalogue", "[--data DIR] [--pak PAK]", CatalogueCommand},
+        {"grid-sim", "< SCRIPT (size W, W rows, then commands)", GridSimCommand},
         {"desc", "FILE [--data DIR] [--pak PAK]", RunDesc},
         {"font", "FILE TEXT [--size P] [--tags A,B] [--data DIR] [--pak PAK] [--png OUT]", RunFont},
     };
