@@ -443,8 +443,8 @@ void ImageFont::DrawStringEx(Graphics& graphics, float x, float y, std::string_v
             }
             FRect source{static_cast<float>(rect->x), static_cast<float>(rect->y),
                          static_cast<float>(rect->width), static_cast<float>(rect->height)};
-            int bucket =
-                std::clamp(static_cast<int>(static_cast<float>(layer.baseOrder) + entry->order) + 2, 0, 4);
+            int bucket = std::clamp(
+                TruncateDescriptorNumber(static_cast<double>(layer.baseOrder) + entry->order) + 2, 0, 4);
             buffer[count++] = GlyphEntry{active.image, glyphX, glyphY, source, layer.drawMode, bucket};
             if (glyphRects != nullptr) {
                 glyphRects->push_back(FRect{glyphX, glyphY, source.width, source.height});
