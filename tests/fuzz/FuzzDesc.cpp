@@ -23,7 +23,7 @@ protected:
             GetNumberList(command[i], numbers);
             ToText(command[i]);
         }
-        if (UpperCased(ToText(command[0])) == "DEFINE") {
+        if (zintra::UpperCased(ToText(command[0])) == "DEFINE") {
             return HandleDefine(command);
         }
         return true;
