@@ -1,6 +1,10 @@
 // Window messages: the queueing rules, and handling one queued message per loop step.
 #include "app/ZintraAppBase.h"
 
+#include "app/ScreenSaverFilter.h"
+#include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
+
 #include "platform/KeyCodes.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -17,8 +21,11 @@ namespace vk = platform::vk;
 namespace {
 
 bool IsDisplayMessage(MessageKind kind) {
-    return kind == MessageKind::DisplayChange;
+    return kind == MessageKind::DisplayChange || kind == MessageKind::ColorChange;
 }
+
+// A pause in the timer messages longer than this starts a new run of them.
+constexpr long long kTimerRunGapMs = 500;
 
 int ButtonBit(int code) {
     if (code > 0) {
@@ -29,7 +36,20 @@ int ButtonBit(int code) {
 
 } // namespace
 
-void ZintraAppBase::QueueMessage(const WindowMessage& message) {
+void ZintraAppBase::QueueMessage(const WindowMessage& received) {
+    WindowMessage message = received;
+    if (screenSaverFilter_ != nullptr) {
+        switch (screenSaverFilter_->Filter(message)) {
+            case ScreenSaverFilter::Verdict::Pass:
+                break;
+            case ScreenSaverFilter::Verdict::Swallow:
+                return;
+            case ScreenSaverFilter::Verdict::Close:
+                message = WindowMessage();
+                message.kind = MessageKind::Close;
+                break;
+        }
+    }
     if (message.kind == MessageKind::Activate) {
         active_ = message.flag; // known at once; the rest of the activation waits in the queue
     }
@@ -77,9 +97,19 @@ bool ZintraAppBase::HandleQueuedMessage() {
             widgetManager_->CharTyped(static_cast<char>(message.key));
             break;
         case MessageKind::Move:
-            if (windowedNow_ && message.window == platform::WindowId::Main) {
-                preferredX_ = message.x;
-                preferredY_ = message.y;
+            // Only a normal window's place is kept: not a maximized or minimized one's. The place is
+            // the frame's, which is where the desktop puts a new window asked for at that place.
+            if (windowedNow_ && message.window == platform::WindowId::Main &&
+                (window_ == nullptr || window_->IsNormal())) {
+                int top = 0;
+                int left = 0;
+                int bottom = 0;
+                int right = 0;
+                if (window_ != nullptr) {
+                    window_->BorderSizes(top, left, bottom, right);
+                }
+                preferredX_ = message.x - left;
+                preferredY_ = message.y - top;
             }
             break;
         case MessageKind::Size:
@@ -105,6 +135,7 @@ bool ZintraAppBase::HandleQueuedMessage() {
             }
             UpdateFocus();
             break;
+        case MessageKind::ColorChange:
         case MessageKind::DisplayChange:
             widgetManager_->InvalidateAll();
             break;
@@ -118,9 +149,30 @@ bool ZintraAppBase::HandleQueuedMessage() {
             Shutdown();
             break;
         case MessageKind::Timer:
+            HandleTimerMessage();
             break;
     }
     return true;
+}
+
+void ZintraAppBase::HandleTimerMessage() {
+    if (!running_) {
+        return;
+    }
+    const long long now = clock_->NowMs();
+    if (now - lastTimerMessageMs_ > kTimerRunGapMs) {
+        timerRunStartMs_ = now;
+    }
+    lastTimerMessageMs_ = now;
+    // The desktop says nothing when the pointer leaves a window it is not captured by: look.
+    bool inside = IsPointerInWindow();
+    if (inside != mouseInWindow_) {
+        if (!inside) {
+            widgetManager_->ForgetMousePosition();
+        }
+        mouseInWindow_ = inside;
+        ApplyCursor();
+    }
 }
 
 void ZintraAppBase::UpdateFocus() {
@@ -141,7 +193,7 @@ void ZintraAppBase::UpdateFocus() {
         }
         widgetManager_->ApplicationFocusLost();
         OnFocusLost();
-        platform::CaptureMouse(false);
+        CaptureMouse(false);
         heldButtons_ = 0;
         widgetManager_->ReleaseAllButtons();
     }
@@ -150,6 +202,9 @@ void ZintraAppBase::UpdateFocus() {
 void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
     auto [x, y] = widgetManager_->WindowToGame(message.x, message.y);
     lastInputMs_ = clock_->NowMs();
+    if (device_ != nullptr && device_->IsSoftwareCursor()) {
+        widgetManager_->InvalidateAll(); // the drawn cursor moves with the frame
+    }
     if (!mouseInWindow_) {
         mouseInWindow_ = true;
         ApplyCursor();
@@ -160,15 +215,13 @@ void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
             break;
         case MessageKind::ButtonDown:
             heldButtons_ |= ButtonBit(message.code);
-            if (!driverMode_) {
-                platform::CaptureMouse(true);
-            }
+            CaptureMouse(true);
             widgetManager_->ButtonPressed(message.code, x, y);
             break;
         case MessageKind::ButtonUp:
             heldButtons_ &= ~ButtonBit(message.code);
-            if (heldButtons_ == 0 && !driverMode_) {
-                platform::CaptureMouse(false);
+            if (heldButtons_ == 0) {
+                CaptureMouse(false);
             }
             widgetManager_->ButtonReleased(message.code, x, y);
             break;
@@ -190,6 +243,10 @@ void ZintraAppBase::HandleKeyDown(const WindowMessage& message) {
             SwitchScreenMode(!windowed_, false);
         }
         widgetManager_->ClearKeyStates();
+        return;
+    }
+    if (alt && !control && key == 'C') {
+        SetCustomCursors(!customCursors_);
         return;
     }
     if (alt && control && key == 'D') {
@@ -245,26 +302,6 @@ bool ZintraAppBase::DeveloperKey(int key) {
         default:
             return false;
     }
-}
-
-void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
-    if (forceFullscreen_) {
-        windowed = false;
-    }
-    if (windowed == windowed_ && !force) {
-        return;
-    }
-    windowed_ = windowed;
-    if (window_ != nullptr && !driverMode_) {
-        if (!window_->SetFullscreen(!windowed)) {
-            fullscreenUnavailable_ = true; // a failed full screen falls back to the window
-            windowed_ = true;
-        }
-        windowedNow_ = windowed_;
-        UpdatePresentationArea();
-    }
-    widgetManager_->InvalidateAll();
-    backlogTimestampMs_ = clock_->NowMs();
 }
 
 } // namespace zintra

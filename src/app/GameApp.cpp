@@ -20,7 +20,18 @@ GameApp::GameApp(const std::string& productName, const std::string& version, int
     version_ = version;
     width_ = width;
     height_ = height;
+    windowed_ = false; // a game takes the whole screen until the player asks for a window
+    customCursors_ = true;
     showLogos_ = !isScreenSaver_;
+}
+
+void GameApp::OnFocusGained() {
+    ApplyMouseSpeed(false);
+}
+
+void GameApp::OnFocusLost() {
+    // The desktop's pointer comes back as it was while another program has the focus.
+    ApplyMouseSpeed(true);
 }
 
 GameApp::~GameApp() {
@@ -36,6 +47,9 @@ void GameApp::Initialize() {
     ZintraAppBase::Initialize();
     if (shutdown_) {
         return;
+    }
+    if (isScreenSaver_) {
+        showLogos_ = false; // "-screensaver" is only known once the command line is read
     }
     AddDefaultImageFolder();
     soundPlayer_ = std::make_unique<SoundPlayer>(*soundManager_);

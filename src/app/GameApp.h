@@ -38,6 +38,8 @@ protected:
     void RunLoaderTasks() override;
     void UpdateTick() override;
     void OnLoaderFinished() override;
+    void OnFocusGained() override;
+    void OnFocusLost() override;
     void OpenLog();
 
     bool loggingOn_ = false;

@@ -1,6 +1,7 @@
 #include "app/ZintraAppBase.h"
 
 #include "app/DriverScript.h"
+#include "app/ScreenSaverFilter.h"
 #include "audio/AudioStream.h"
 #include "audio/Mixer.h"
 #include "audio/MixerSoundManager.h"
@@ -11,6 +12,7 @@
 #include "gfx/RenderDevice.h"
 #include "pak/PakInterface.h"
 #include "platform/AudioOut.h"
+#include "platform/Cursors.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "widgets/Widget.h"
@@ -27,10 +29,6 @@ namespace {
 // The one application object; the window layer, the widget tree and the game reach it here.
 ZintraAppBase* theApp = nullptr;
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
-
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) {
         return false;
@@ -46,7 +44,7 @@ bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
 
 } // namespace
 
-ZintraAppBase::ZintraAppBase() : clock_(std::make_unique<SteadyClock>()) {
+ZintraAppBase::ZintraAppBase() : Parser(this), clock_(std::make_unique<SteadyClock>()) {
     theApp = this;
     constructionMs_ = clock_->NowMs();
     std::string executable = platform::ExecutablePath();
@@ -76,6 +74,7 @@ ZintraAppBase::~ZintraAppBase() {
     mixer_.reset();
     pak_.reset();
     window_.reset();
+    cursors_.reset();
     while (loaderStarted_ && !loaderFinished_) {
         clock_->SleepMs(20);
     }
@@ -92,47 +91,6 @@ ZintraAppBase* ZintraAppBase::Instance() {
     return theApp;
 }
 
-void ZintraAppBase::ReadCommandLine(const std::vector<std::string>& arguments) {
-    commandLine_ = arguments;
-    launchFolder_ = platform::WorkingFolder();
-    for (const std::string& argument : arguments) {
-        if (StartsWith(argument, "-driver=")) {
-            driverMode_ = true;
-            std::string path = argument.substr(8);
-            if (!path.empty() && path[0] != '/') {
-                path = launchFolder_ + path;
-            }
-            std::string error;
-            driver_ = DriverScript::Load(path, error);
-            if (driver_ == nullptr) {
-                std::fprintf(stderr, "driver: %s\n", error.c_str());
-                std::exit(2);
-            }
-        } else if (StartsWith(argument, "-seed=")) {
-            driverSeed_ = static_cast<unsigned>(std::strtoul(argument.c_str() + 6, nullptr, 10));
-        } else if (StartsWith(argument, "-ticks=")) {
-            driverTickLimit_ = std::atoi(argument.c_str() + 7);
-        } else if (argument == "-window") {
-            driverWindow_ = true;
-        } else if (argument == "-screensaver") {
-            isScreenSaver_ = true;
-        } else if (StartsWith(argument, "-changedir=")) {
-            programFolder_ = argument.substr(11);
-            if (!programFolder_.empty() && programFolder_.back() != '/') {
-                programFolder_ += '/';
-            }
-        }
-    }
-    if (driverMode_) {
-        // Deterministic runs: no real time, no real devices unless a window is asked for.
-        clock_ = std::make_unique<VirtualClock>();
-        if (!driverWindow_) {
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        }
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-    }
-}
-
 void ZintraAppBase::Initialize() {
     mainThreadId_ = std::this_thread::get_id();
     hasMainThread_ = true;
@@ -141,7 +99,19 @@ void ZintraAppBase::Initialize() {
     }
     platform::InstallTerminationHandlers();
     appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
-    ReadSettings();
+    ReadSettingsAtStart();
+    if (isScreenSaver_) {
+        if (shutdown_) {
+            return;
+        }
+        if (screenSaverParent_ != 0) {
+            windowed_ = true; // a preview draws into the settings' own small window
+            SetCustomCursors(false);
+        } else {
+            forceFullscreen_ = true;
+        }
+        screenSaverFilter_ = std::make_unique<ScreenSaverFilter>(screenSaverParent_ != 0);
+    }
     if (!programFolder_.empty()) {
         platform::ChangeWorkingFolder(programFolder_);
     }
@@ -152,55 +122,20 @@ void ZintraAppBase::Initialize() {
     std::srand(seed);
     BeforeWindow();
     widgetManager_->SetArea({0, 0, width_, height_}, {0, 0, width_, height_});
+    if (!driverMode_ && !CheckDesktopSize()) {
+        return;
+    }
+    cursors_ = std::make_unique<platform::CursorSet>();
     if (!MakeWindow()) {
         Shutdown();
         return;
     }
     CreateAudio();
+    if (isScreenSaver_ && screenSaverParent_ == 0) {
+        SetCursorKind(kCursorNone);
+    }
     AfterInitialize();
     initialized_ = true;
-}
-
-bool ZintraAppBase::MakeWindow() {
-    platform::WindowOptions options;
-    options.title = windowTitle_;
-    options.width = width_;
-    options.height = height_;
-    options.windowed = driverMode_ || windowed_;
-    options.preferredX = preferredX_;
-    options.preferredY = preferredY_;
-    std::string error;
-    if (device_ != nullptr) {
-        device_->ReleaseDeviceResources();
-    }
-    window_.reset();
-    window_ = platform::Window::Create(options, error);
-    if (window_ == nullptr) {
-        FatalError("Failed to initialize OpenGL: " + error);
-        exitCode_ = 1;
-        return false;
-    }
-    windowedNow_ = options.windowed;
-    if (device_ == nullptr) {
-        device_ = std::make_unique<RenderDevice>();
-    }
-    DeviceConfig config;
-    config.window = window_->SdlWindow();
-    config.glContext = window_->GlContext();
-    config.logicalWidth = width_;
-    config.logicalHeight = height_;
-    config.windowed = windowedNow_;
-    int result = device_->Init(config);
-    if (result != kResultOk) {
-        FatalError(std::string("Failed to initialize OpenGL: ") + ResultName(result) + " " +
-                   device_->LastFailure());
-        exitCode_ = 1;
-        return false;
-    }
-    widgetManager_->SetFrameBegin([](Image*) { return Graphics(); });
-    UpdatePresentationArea();
-    widgetManager_->InvalidateAll();
-    return true;
 }
 
 void ZintraAppBase::CreateAudio() {
@@ -230,28 +165,12 @@ void ZintraAppBase::TickAudio() {
     }
 }
 
-void ZintraAppBase::UpdatePresentationArea() {
-    if (device_ == nullptr) {
-        return;
-    }
-    device_->WindowResized();
-    const IRect& present = device_->Presentation().present;
-    widgetManager_->SetArea({present.x, present.y, present.width, present.height}, {0, 0, width_, height_});
-    widgetManager_->InvalidateAll();
-}
-
 bool ZintraAppBase::RestartDevice() {
     if (device_ == nullptr || window_ == nullptr) {
         return false;
     }
     device_->ReleaseDeviceResources();
-    DeviceConfig config;
-    config.window = window_->SdlWindow();
-    config.glContext = window_->GlContext();
-    config.logicalWidth = width_;
-    config.logicalHeight = height_;
-    config.windowed = windowedNow_;
-    if (device_->Init(config) != kResultOk) {
+    if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
         return false;
     }
     UpdatePresentationArea();
@@ -268,7 +187,9 @@ void ZintraAppBase::UpdateDeviceCursor() {
     }
     int x = 0;
     int y = 0;
-    platform::MousePosition(x, y);
+    if (window_ == nullptr || !window_->OwnPointerPosition(x, y)) {
+        platform::MousePosition(x, y);
+    }
     if (x != cursorThreadX_ || y != cursorThreadY_) {
         cursorThreadX_ = x;
         cursorThreadY_ = y;
@@ -404,7 +325,11 @@ void ZintraAppBase::Shutdown() {
     if (window_ != nullptr) {
         window_->Hide();
     }
-    WriteSettings();
+    ApplyMouseSpeed(true);
+    runInProgress_ = false;
+    if (settingsRead_) {
+        WriteSettings();
+    }
 }
 
 void ZintraAppBase::AddDialog(int id, Widget* widget) {
@@ -479,9 +404,27 @@ void ZintraAppBase::ProcessPendingDeletes() {
     }
 }
 
+void ZintraAppBase::LogScreenSaverReport(const std::string& text) {
+    // A screen saver must not stop for a box nobody may see: its reports go to a file in the
+    // working folder, started anew by the first report of a run.
+    std::FILE* file = std::fopen("ScrError.txt", screenSaverLogStarted_ ? "a" : "w");
+    screenSaverLogStarted_ = true;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (file == nullptr) {
+        return;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char clock[16];
+    std::strftime(clock, sizeof(clock), "%H:%M:%S", &local);
+    std::fprintf(file, "%s %s %u\n", text.c_str(), clock, static_cast<unsigned>(clock_->NowMs()));
+    std::fclose(file);
+}
+
 int ZintraAppBase::MessageBox(const std::string& caption, const std::string& text) {
     if (isScreenSaver_) {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        LogScreenSaverReport(text);
         return 1;
     }
     if (window_ != nullptr && !windowedNow_) {
@@ -489,23 +432,23 @@ int ZintraAppBase::MessageBox(const std::string& caption, const std::string& tex
     }
     int result = platform::ShowMessageBox(caption, text, false);
     ResetTimeBacklog();
-    platform::CaptureMouse(false);
+    CaptureMouse(false);
     return result;
 }
 
 void ZintraAppBase::FatalError(const std::string& text) {
     if (isScreenSaver_) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-        return;
-    }
-    if (window_ != nullptr && !windowedNow_) {
-        window_->Minimize();
-    }
-    if (!shutdown_) {
-        platform::ShowMessageBox("FATAL ERROR", text, true);
+        LogScreenSaverReport(text);
+    } else {
+        if (window_ != nullptr && !windowedNow_) {
+            window_->Minimize();
+        }
+        if (!shutdown_) {
+            platform::ShowMessageBox("FATAL ERROR", text, true);
+        }
     }
     ResetTimeBacklog();
-    platform::CaptureMouse(false);
+    CaptureMouse(false);
 }
 
 void ZintraAppBase::Mute() {
@@ -520,32 +463,6 @@ void ZintraAppBase::Unmute() {
     }
 }
 
-void ZintraAppBase::RequestCursor(CursorRequest cursor) {
-    cursorKind_ = cursor == CursorRequest::Hand ? kCursorHand : kCursorPointer;
-    ApplyCursor();
-}
-
-void ZintraAppBase::ApplyCursor() {
-    if (window_ == nullptr || driverMode_) {
-        return;
-    }
-    if (!mouseInWindow_) {
-        platform::ShowSystemCursor(platform::SystemCursor::Arrow);
-        return;
-    }
-    switch (cursorKind_) {
-        case kCursorHand:
-            platform::ShowSystemCursor(platform::SystemCursor::Hand);
-            break;
-        case kCursorNone:
-            platform::ShowSystemCursor(platform::SystemCursor::Hidden);
-            break;
-        default:
-            platform::ShowSystemCursor(platform::SystemCursor::Arrow);
-            break;
-    }
-}
-
 void ZintraAppBase::AddDefaultImageFolder() {
     imageFolders_.push_back("");
 }
@@ -554,6 +471,8 @@ void ZintraAppBase::WidgetKeyDown(int key) {
     widgetManager_->KeyPressed(key);
 }
 
-void ZintraAppBase::OnLoaderFinished() {}
+void ZintraAppBase::OnLoaderFinished() {
+    UpdateScreenSaverPermission();
+}
 
 } // namespace zintra

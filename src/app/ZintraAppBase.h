@@ -3,14 +3,17 @@
 #include "app/Clock.h"
 #include "audio/ApplicationAudio.h"
 #include "data/ErrorReporter.h"
+#include "data/Parser.h"
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
 
+#include <array>
 #include <atomic>
 #include <deque>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,13 +26,25 @@ class Mixer;
 class MixerSoundManager;
 class StreamTrackInterface;
 class PakInterface;
+class ImageSurface;
 class RenderDevice;
+struct DeviceConfig;
 class Widget;
 class WidgetManager;
 class AudioOut;
 namespace platform {
+class CursorSet;
 class Window;
+struct WindowOptions;
 } // namespace platform
+class ScreenSaverFilter;
+
+// The command line as one text: the program name in quotes, then the arguments, each quoted when
+// it holds a blank or is empty.
+std::string JoinCommandLine(const std::string& program, const std::vector<std::string>& arguments);
+// The arguments part of a command line: the text after the first blank that follows the program
+// name (empty when there is none); nothing when a quoted program name is never closed.
+std::optional<std::string> ArgumentsOfCommandLine(const std::string& commandLine);
 
 // Counters of the frame loop, reported when a run ends.
 struct LoopCounters {
@@ -45,8 +60,8 @@ struct LoopCounters {
 // The application: the root of the running program. It owns the widget manager and the window,
 // runs start-up, the frame loop (fixed 10 ms updates, paced and dirty-only drawing), the loader and
 // cursor threads, and the orderly end of the run. One object exists per process; GameApp and the
-// game's own class derive from it and fill the hooks.
-class ZintraAppBase : public WidgetHost, public ErrorReporter {
+// game's own class derive from it and fill the hooks. It reads its own settings.xml as a table.
+class ZintraAppBase : public WidgetHost, public ErrorReporter, public Parser {
 public:
     ZintraAppBase();
     ~ZintraAppBase() override;
@@ -57,8 +72,28 @@ public:
     // The one application object, or nullptr outside its lifetime.
     static ZintraAppBase* Instance();
 
-    // Reads the options the application understands; the first unknown one is left alone.
+    // The command line: the program's arguments are joined into one text the way a shell would
+    // quote them, split into options and handled one by one. An unknown option ends the program.
     virtual void ReadCommandLine(const std::vector<std::string>& arguments);
+    virtual void SplitCommandLine(const std::string& text);
+    virtual void HandleOption(const std::string& name, const std::string& value);
+    bool CommandLineRead() const { return commandLineRead_; }
+
+    // settings.xml in the application-data folder.
+    void ReadSettings();
+    void WriteSettings();
+    // The attributes of the settings element.
+    virtual std::string SettingsText() const;
+    // Writes a text into the application's key=value store; false when it has no registry name.
+    bool WriteRegistryText(const std::string& valuePath, const std::string& text);
+
+    // Volumes in 0..1: sound effects, and music by context name (kept by the audio state).
+    double SoundVolume() const { return audio_.GetSoundVolume(); }
+    void SetSoundVolume(double volume) { audio_.SetSoundVolume(volume); }
+    double ContextVolume(const std::string& context) const { return audio_.GetContextVolume(context); }
+    void SetContextVolume(const std::string& context, double volume) {
+        audio_.SetContextVolume(context, volume);
+    }
     virtual void Initialize();
     virtual void Run();
     // Safe from any thread: from another thread it only asks the loop to shut down.
@@ -82,6 +117,28 @@ public:
     double LoadingProgress() const;
     // Switches between a window and the desktop's full screen (Alt+Enter, the maximize button).
     virtual void SwitchScreenMode(bool windowed, bool force);
+    void ReapplyScreenMode() { SwitchScreenMode(windowed_, true); }
+    bool IsWindowed() const { return windowed_; }
+    bool IsWindowedNow() const { return windowedNow_; }
+    void SetStretchMode(bool stretch);
+    bool IsScreenSaver() const { return isScreenSaver_; }
+    // The window a screen-saver preview draws into; 0 when the saver has the whole screen.
+    unsigned long ScreenSaverParent() const { return screenSaverParent_; }
+
+    // Cursor kinds 0..12 (kCursorPointer ...); in a screen saver the pointer stays hidden.
+    void SetCursorKind(int kind);
+    int CursorKind() const { return cursorKind_; }
+    void SetCustomCursors(bool on);
+    // The image the device draws for a cursor kind (0..12) while custom cursors are on; null for
+    // the system's cursor. The image belongs to the asset registry.
+    void SetCustomCursorImage(int kind, ImageSurface* image);
+    bool CustomCursors() const { return customCursors_; }
+
+    // Mouse speed 1..20 (10 is the desktop's usual); 0 leaves the desktop's own. It applies in
+    // full screen only, to the game's own pointer.
+    int MouseSpeed() const { return mouseSpeed_; }
+    void SetMouseSpeed(int speed);
+    void ApplyMouseSpeed(bool restore);
     int Width() const { return width_; }
     int Height() const { return height_; }
     WidgetManager& Widgets() { return *widgetManager_; }
@@ -145,7 +202,11 @@ public:
 protected:
     static constexpr int kCursorPointer = 0;
     static constexpr int kCursorHand = 1;
+    static constexpr int kCursorDragging = 2;
+    static constexpr int kCursorText = 3;
+    static constexpr int kCursorArrow = 10;
     static constexpr int kCursorNone = 11;
+    static constexpr int kCursorCustomOnly = 12;
 
     // Hooks and overridable steps; the base versions do what every application needs.
     virtual void AddDefaultImageFolder();
@@ -169,9 +230,31 @@ protected:
     virtual void OnFocusLost() {}
     // Developer keys; true when the key was consumed.
     virtual bool DeveloperKey(int key);
-    // Settings are read and written by the settings table; until then these keep nothing.
-    virtual void ReadSettings() {}
-    virtual void WriteSettings() {}
+    // settings.xml: the one element "settings".
+    void OnStartTag(const std::string& name) override;
+    // Initialize's settings step: reads the file and marks the run as in progress at once.
+    void ReadSettingsAtStart();
+    // Mouse capture keeps button releases coming while the pointer is outside the window.
+    virtual void CaptureMouse(bool on);
+    // Whether the pointer is over the main window's client area (the timer's mouse tracking).
+    virtual bool IsPointerInWindow() const;
+    // The render device shows the kind's custom image as the cursor: true when it does.
+    bool ShowCustomCursor(int kind);
+    // Answers the render device's start result: true for kResultOk. A window on a desktop of the
+    // wrong colour depth tries full screen, a refused full screen falls back to a window (both
+    // done here, false returned); anything else is reported and ends the process with code 1.
+    bool HandleDeviceStartResult(int result, const std::string& errorText);
+    // Fits the game into the window: the mouse area follows the device's presentation rectangle.
+    void UpdatePresentationArea();
+    // How the render device is started for the current window and mode.
+    DeviceConfig DeviceConfigForWindow() const;
+    // The desktop's screen saver may start over a window once loading is done, never over the
+    // full screen (the game's own pause stands in there).
+    void UpdateScreenSaverPermission();
+    // Start-up check that the desktop can show the game; false (after the report) when not.
+    bool CheckDesktopSize();
+    // Where a window of the game's size goes on the desktop.
+    void PlaceWindow(platform::WindowOptions& options) const;
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted);
     // Polled by the cursor thread every 10 ms to move the device's cursor.
@@ -189,10 +272,10 @@ protected:
     void StartCursorThread();
     void FinishRun();
     void UpdateFocus();
-    // Fits the game into the window: the mouse area follows the presentation rectangle.
-    void UpdatePresentationArea();
     void HandleMouseMessage(const platform::WindowMessage& message);
     void HandleKeyDown(const platform::WindowMessage& message);
+    void HandleTimerMessage();
+    void LogScreenSaverReport(const std::string& text);
     void RefreshTimeBacklog();
     void DriverStep();
     void RunDriverEvents();
@@ -210,6 +293,7 @@ protected:
     std::string appDataFolder_;
     std::vector<std::string> imageFolders_;
     std::vector<std::string> commandLine_;
+    std::string registryName_; // empty: nothing is written to the key=value store
     std::string launchFolder_; // the working folder the program was started in
 
     // Screen.
@@ -221,7 +305,20 @@ protected:
     bool fullscreenUnavailable_ = false;
     int preferredX_ = -1;
     int preferredY_ = -1;
+    bool stretchMode_ = false;
     bool isScreenSaver_ = false;
+    unsigned long screenSaverParent_ = 0;
+    bool screenSaverLogStarted_ = false;
+    std::unique_ptr<ScreenSaverFilter> screenSaverFilter_;
+
+    // Settings (settings.xml).
+    int dataVersion_ = 0;
+    int mouseSpeed_ = 0;
+    int systemMouseSpeed_ = 10; // Linux desktops have no speed to ask for: the usual middle value
+    bool runInProgress_ = false;
+    bool customCursors_ = false;
+    bool settingsRead_ = false;
+    bool commandLineRead_ = false;
 
     // Focus.
     bool active_ = true;
@@ -231,7 +328,10 @@ protected:
     int muteCount_ = 0;
     bool mouseInWindow_ = false;
     int cursorKind_ = kCursorPointer;
-    int heldButtons_ = 0; // bits: 1 left, 2 right, 4 middle
+    std::unique_ptr<platform::CursorSet> cursors_;
+    std::array<ImageSurface*, 13> customCursorImages_{};
+    bool deviceDrawsCursor_ = false; // the device draws the pointer, so the game may move it itself
+    int heldButtons_ = 0;            // bits: 1 left, 2 right, 4 middle
 
     // Loader.
     bool startLoaderOnRun_ = true;
@@ -316,6 +416,8 @@ protected:
     int screenSaverIdleSeconds_ = 0; // 0: the pause is off
     long long lastScreenSaverCheckMs_ = 0;
     long long lastInputMs_ = 0;
+    long long lastTimerMessageMs_ = -1000000;
+    long long timerRunStartMs_ = 0;
 
     // Developer mode.
     bool developerMode_ = false;

@@ -1,100 +1,20 @@
 #include "gfx/ImageSurface.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "gfx/Graphics.h"
+#include "gfx/ImageChild.h"
 #include "gfx/RenderDevice.h"
 
 namespace zintra {
 
-namespace {
-
-// The shared geometry arrays; they only grow. One per thread, since contexts on loading threads draw too.
-struct Geometry {
-    std::vector<Vertex> vertices;
-    std::vector<uint32_t> indices;
-
-    void Reset() {
-        vertices.clear();
-        indices.clear();
-    }
-};
-
-Geometry& SharedGeometry() {
-    thread_local Geometry geometry;
-    geometry.Reset();
-    return geometry;
-}
-
-struct TexRect {
-    float u0 = 0;
-    float v0 = 0;
-    float u1 = 0;
-    float v1 = 0;
-};
-
-TexRect TexCoords(const ImageSurface& image, const FRect& source) {
-    float w = static_cast<float>(std::max(1, image.Width()));
-    float h = static_cast<float>(std::max(1, image.Height()));
-    return {source.x / w, source.y / h, (source.x + source.width) / w, (source.y + source.height) / h};
-}
-
-// Corners top-left, top-right, bottom-left, bottom-right. The triangles run counter-clockwise on
-// screen so that culling clockwise triangles hides a quad only when it is turned over.
-void AddQuad(Geometry& g, const std::array<FPoint3, 4>& corners, const TexRect& t, const TexRect& t2,
-             uint32_t color) {
-    auto base = static_cast<uint32_t>(g.vertices.size());
-    const float us[4] = {t.u0, t.u1, t.u0, t.u1};
-    const float vs[4] = {t.v0, t.v0, t.v1, t.v1};
-    const float us2[4] = {t2.u0, t2.u1, t2.u0, t2.u1};
-    const float vs2[4] = {t2.v0, t2.v0, t2.v1, t2.v1};
-    for (int i = 0; i < 4; ++i) {
-        g.vertices.push_back({corners[i].x, corners[i].y, corners[i].z, color, us[i], vs[i], us2[i], vs2[i]});
-    }
-    for (uint32_t index : {0u, 2u, 1u, 1u, 2u, 3u}) {
-        g.indices.push_back(base + index);
-    }
-}
-
-bool Whole(float v) {
-    return v == static_cast<float>(static_cast<int>(v));
-}
-
-std::array<FPoint3, 4> RectCorners(float x, float y, float w, float h) {
-    return {FPoint3{x, y, 0}, FPoint3{x + w, y, 0}, FPoint3{x, y + h, 0}, FPoint3{x + w, y + h, 0}};
-}
-
-std::array<FPoint3, 4> TransformedCorners(const Matrix4& matrix, float x, float y, float w, float h) {
-    std::array<FPoint3, 4> corners;
-    const float xs[4] = {-w / 2, w / 2, -w / 2, w / 2};
-    const float ys[4] = {-h / 2, -h / 2, h / 2, h / 2};
-    for (int i = 0; i < 4; ++i) {
-        FPoint3 p = matrix.Transform(xs[i], ys[i]);
-        corners[i] = {p.x + x, p.y + y, p.z};
-    }
-    return corners;
-}
-
-} // namespace
-
-bool ClipImageDraw(float& x, float& y, FRect& source, const FRect& clip) {
-    FRect dest{x, y, source.width, source.height};
-    FRect cut = Intersect(dest, clip);
-    if (cut.IsEmpty()) {
-        return false;
-    }
-    if (cut == dest) {
-        return true;
-    }
-    source = {source.x + (cut.x - x), source.y + (cut.y - y), cut.width, cut.height};
-    x = cut.x;
-    y = cut.y;
-    return true;
-}
-
 ImageSurface::ImageSurface() = default;
 
-ImageSurface::ImageSurface(RenderDevice* device, int width, int height)
-    : width_(width), height_(height), renderTarget_(true) {
+ImageSurface::ImageSurface(RenderDevice* device, int width, int height) : renderTarget_(true) {
+    width_ = nominalWidth_ = width;
+    height_ = nominalHeight_ = height;
+    flags_ = kImageNoSplit | kImageRenderTarget;
     if (device != nullptr) {
         device->RegisterImage(*this);
     }
@@ -111,9 +31,11 @@ void ImageSurface::Resize(int width, int height) {
         device_->DropDeviceObjects(*this);
     }
     pixels_.clear();
-    width_ = width;
-    height_ = height;
+    cells_.clear();
+    width_ = nominalWidth_ = width;
+    height_ = nominalHeight_ = height;
     modified_ = false;
+    texturesStale_ = true;
     ++version_;
 }
 
@@ -122,30 +44,94 @@ void ImageSurface::SetPixels(bool premultiply, const uint32_t* pixels, int width
         Resize(width, height);
     }
     premultiplied_ = premultiply;
-    pixels_.assign(pixels, pixels + static_cast<size_t>(width) * height);
-    if (premultiply) {
-        for (uint32_t& p : pixels_) {
-            uint32_t a = p >> 24;
-            if (a == 0) {
-                p = 0;
-            } else if (a < 255) {
-                p = (a << 24) | ((((p >> 16) & 0xff) * a / 255) << 16) |
-                    ((((p >> 8) & 0xff) * a / 255) << 8) | ((p & 0xff) * a / 255);
+    size_t count = static_cast<size_t>(std::max(0, width)) * std::max(0, height);
+    if ((flags_ & kImageSingleFrame) != 0 && count > 0) {
+        pixels_.clear();
+        cells_.clear();
+        int form = CompressedCell::kForm32;
+        if ((flags_ & kImagePalette) != 0) {
+            form = CompressedCell::kFormPalette;
+        } else if ((flags_ & kImageFormat4444) != 0 && (flags_ & kImageFormat8888) == 0) {
+            form = CompressedCell::kForm16;
+        }
+        cellWidth_ = frames_.empty() ? width / cols_ : static_cast<int>(frames_[0].frameWidth);
+        cellHeight_ = frames_.empty() ? height / rows_ : static_cast<int>(frames_[0].frameHeight);
+        int count = frames_.empty() ? cols_ * rows_ : static_cast<int>(frames_.size());
+        for (int i = 0; i < count; ++i) {
+            IRect area = CompressedCellArea(i);
+            cells_.push_back(CompressCell(pixels + static_cast<size_t>(area.y) * width + area.x, width,
+                                          area.width, area.height, form, premultiply));
+        }
+    } else {
+        pixels_.assign(pixels, pixels + count);
+        if (premultiply) {
+            for (uint32_t& p : pixels_) {
+                p = Premultiply(p);
             }
         }
     }
     modified_ = false;
+    texturesStale_ = true;
     ++version_;
 }
 
+IRect ImageSurface::CompressedCellArea(int index) const {
+    if (!frames_.empty()) {
+        if (index < 0 || static_cast<size_t>(index) >= frames_.size()) {
+            return {};
+        }
+        // The stored rectangle, kept inside the picture.
+        const ImageFrame& f = frames_[static_cast<size_t>(index)];
+        int x = std::clamp(static_cast<int>(f.sourceX), 0, width_);
+        int y = std::clamp(static_cast<int>(f.sourceY), 0, height_);
+        return {x, y, std::clamp(static_cast<int>(f.sourceWidth), 0, width_ - x),
+                std::clamp(static_cast<int>(f.sourceHeight), 0, height_ - y)};
+    }
+    int cellWidth = std::max(0, width_ / cols_);
+    int cellHeight = std::max(0, height_ / rows_);
+    return {index % cols_ * cellWidth, index / cols_ * cellHeight, cellWidth, cellHeight};
+}
+
+int ImageSurface::CompressedCellAt(float x, float y) const {
+    if (cells_.empty()) {
+        return -1;
+    }
+    if (!frames_.empty()) {
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const ImageFrame& f = frames_[i];
+            if (x >= f.sourceX && x < f.sourceX + f.sourceWidth && y >= f.sourceY &&
+                y < f.sourceY + f.sourceHeight) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    int cellWidth = std::max(1, width_ / cols_);
+    int cellHeight = std::max(1, height_ / rows_);
+    // The point is rounded to the cell grid, so a draw starting on a cell edge takes that cell.
+    int col = static_cast<int>((x + 0.5f) / static_cast<float>(cellWidth));
+    int row = static_cast<int>((y + 0.5f) / static_cast<float>(cellHeight));
+    if (col < 0 || row < 0 || col >= cols_ || row >= rows_) {
+        return -1;
+    }
+    return row * cols_ + col;
+}
+
 const uint32_t* ImageSurface::GetPixels() {
-    if (renderTarget_ && modified_ && device_ != nullptr) {
+    bool hasSurface = external_ || deviceData_.framebuffer != 0;
+    if (hasSurface && device_ != nullptr && (modified_ || pixels_.empty())) {
         device_->ReadBack(*this);
     }
-    if (pixels_.empty()) {
-        if (renderTarget_ || width_ <= 0 || height_ <= 0) {
-            return nullptr;
-        }
+    if (!pixels_.empty()) {
+        return pixels_.data();
+    }
+    if (!cells_.empty() || width_ <= 0 || height_ <= 0 || (renderTarget_ && !hasSurface)) {
+        return nullptr;
+    }
+    if (renderTarget_) {
+        return nullptr;
+    }
+    if (device_ == nullptr || !device_->ReadTextures(*this)) {
         pixels_.assign(static_cast<size_t>(width_) * height_, 0);
     }
     return pixels_.data();
@@ -153,257 +139,233 @@ const uint32_t* ImageSurface::GetPixels() {
 
 void ImageSurface::PixelsChanged() {
     ++version_;
+    texturesStale_ = true;
 }
 
 void ImageSurface::TakeReadBack(std::vector<uint32_t> pixels) {
     pixels_ = std::move(pixels);
-    modified_ = false;
-    ++version_;
+    if (modified_) {
+        ++version_;
+        modified_ = false;
+    }
+    // The surface holds this picture already.
     deviceData_.version = version_;
 }
 
 void ImageSurface::MakeExternal(int width, int height) {
     external_ = true;
     renderTarget_ = true;
-    width_ = width;
-    height_ = height;
+    flags_ |= kImageNoSplit | kImageRenderTarget;
+    width_ = nominalWidth_ = width;
+    height_ = nominalHeight_ = height;
 }
 
-void ImageSurface::FillRect(const FRect& rect, const Color& color, const DrawState& state) {
-    if (device_ == nullptr || rect.IsEmpty()) {
-        return;
-    }
-    if (state.mode == DrawMode::Replace && !state.hasTransform && state.stencilTest == 0 && Whole(rect.x) &&
-        Whole(rect.y) && Whole(rect.width) && Whole(rect.height)) {
-        // A whole-pixel fill that replaces the target is a clear, which costs far less.
-        device_->ClearRect(*this,
-                           {static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width),
-                            static_cast<int>(rect.height)},
-                           color.ToPackedPremultiplied());
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    AddQuad(g, RectCorners(rect.x, rect.y, rect.width, rect.height), {}, {}, color.ToPackedPremultiplied());
-    device_->Draw(*this, state, nullptr, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
+void ImageSurface::BecomeRenderTarget() {
+    renderTarget_ = true;
+    flags_ |= kImageNoSplit | kImageRenderTarget;
 }
 
-void ImageSurface::ClearRect(const IRect& rect) {
-    if (device_ != nullptr) {
-        device_->ClearRect(*this, rect);
+bool ImageSurface::EnsureSurface() {
+    if (width_ <= 0 || height_ <= 0) {
+        return false;
     }
+    if (external_ || deviceData_.framebuffer != 0) {
+        return true;
+    }
+    return AttachTargetDevice() && device_->EnsureSurface(*this);
 }
 
-void ImageSurface::ClearStencil() {
-    if (device_ != nullptr) {
-        device_->ClearStencil(*this);
-    }
-}
-
-void ImageSurface::DrawLine(float x1, float y1, float x2, float y2, const Color& color,
-                            const DrawState& state) {
+bool ImageSurface::AttachTargetDevice() {
     if (device_ == nullptr) {
-        return;
+        ImageRenderTarget* screen = Graphics::ScreenImage();
+        ImageSurface* screenImage = screen != nullptr ? screen->AsImageSurface() : nullptr;
+        if (screenImage == nullptr || screenImage == this || screenImage->Device() == nullptr) {
+            return false;
+        }
+        screenImage->Device()->RegisterImage(*this);
     }
-    // The third point lights the end pixel; the half pixel puts the line through pixel centres.
-    uint32_t c = color.ToPackedPremultiplied();
-    Vertex points[3] = {
-        {x1 + 0.5f, y1 + 0.5f, 0, c}, {x2 + 0.5f, y2 + 0.5f, 0, c}, {x2 + 1.0f, y2 + 1.0f, 0, c}};
-    device_->Draw(*this, state, nullptr, nullptr, std::nullopt, Primitive::LineStrip, points, {});
+    return true;
 }
 
-void ImageSurface::DrawPolyline(std::span<const FPoint> points, const FRect& clip, const Color& color,
-                                const DrawState& state) {
-    if (device_ == nullptr || points.size() < 2) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    uint32_t c = color.ToPackedPremultiplied();
-    for (const FPoint& p : points) {
-        g.vertices.push_back({p.x + 0.5f, p.y + 0.5f, 0, c});
-    }
-    device_->Draw(*this, state, nullptr, nullptr, clip, Primitive::LineStrip, g.vertices, {});
-}
-
-void ImageSurface::DrawLineSmooth(float x1, float y1, float x2, float y2, const Color& color,
-                                  const DrawState& state) {
-    if (device_ == nullptr) {
-        return;
-    }
-    uint32_t c = color.ToPackedPremultiplied();
-    Vertex points[2] = {{x1 + 0.5f, y1 + 0.5f, 0, c}, {x2 + 0.5f, y2 + 0.5f, 0, c}};
-    device_->Draw(*this, state, nullptr, nullptr, std::nullopt, Primitive::SmoothLineStrip, points, {});
-}
-
-void ImageSurface::Blit(ImageSurface& image, float x, float y, const FRect& source, const Color& color,
-                        const DrawState& state) {
-    if (device_ == nullptr || source.IsEmpty()) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    AddQuad(g, RectCorners(x, y, source.width, source.height), TexCoords(image, source), {},
-            color.ToPackedPremultiplied());
-    bool exact = !state.hasTransform && Whole(x) && Whole(y) && Whole(source.x) && Whole(source.y);
-    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices,
-                  exact);
-}
-
-void ImageSurface::BlitClipped(ImageSurface& image, float x, float y, const FRect& source, const FRect& clip,
-                               const Color& color, const DrawState& state) {
-    if (state.hasTransform) {
-        BlitTransformed(image, Matrix4::Identity(), x + source.width / 2, y + source.height / 2, source, clip,
-                        color, state);
-        return;
-    }
-    FRect cut = source;
-    if (ClipImageDraw(x, y, cut, clip)) {
-        Blit(image, x, y, cut, color, state);
+void ImageSurface::SetFrames(std::vector<AtlasPieceRecord> pieces) {
+    atlasPieces_ = std::move(pieces);
+    for (AtlasPieceRecord& piece : atlasPieces_) {
+        piece.firstFrame = static_cast<int>(frames_.size());
+        frames_.insert(frames_.end(), piece.frames.begin(), piece.frames.end());
     }
 }
 
-void ImageSurface::BlitTransformed(ImageSurface& image, const Matrix4& matrix, float x, float y,
-                                   const FRect& source, const FRect& clip, const Color& color,
-                                   const DrawState& state) {
-    if (device_ == nullptr || source.IsEmpty()) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    AddQuad(g, TransformedCorners(matrix, x, y, source.width, source.height), TexCoords(image, source), {},
-            color.ToPackedPremultiplied());
-    device_->Draw(*this, state, &image, nullptr, clip, Primitive::Triangles, g.vertices, g.indices);
+void ImageSurface::CopyAttributesTo(ImageSurface& other) const {
+    other.name_ = name_;
+    other.path_ = path_;
+    other.premultiplied_ = premultiplied_;
+    other.rows_ = rows_;
+    other.cols_ = cols_;
+    other.flags_ = flags_;
 }
 
-void ImageSurface::DrawTrianglesIndexed(ImageSurface& image, std::span<const FPoint> vertices,
-                                        std::span<const FPoint> texCoords, std::span<const int> indices,
-                                        const FRect& clip, const Color& color, const DrawState& state,
-                                        float x, float y) {
-    if (device_ == nullptr || vertices.size() != texCoords.size()) {
+int ImageSurface::CellWidth() const {
+    return frames_.empty() ? width_ / cols_ : static_cast<int>(frames_[0].frameWidth);
+}
+
+int ImageSurface::CellHeight() const {
+    return frames_.empty() ? height_ / rows_ : static_cast<int>(frames_[0].frameHeight);
+}
+
+int ImageSurface::NominalCellWidth() const {
+    return frames_.empty() ? nominalWidth_ / cols_ : static_cast<int>(frames_[0].frameWidth);
+}
+
+int ImageSurface::NominalCellHeight() const {
+    return frames_.empty() ? nominalHeight_ / rows_ : static_cast<int>(frames_[0].frameHeight);
+}
+
+int ImageSurface::Flags() const {
+    bool valid = textures_.valid || deviceData_.texture != 0;
+    return valid ? flags_ | kImageTexturesValid : flags_ & ~kImageTexturesValid;
+}
+
+IRect ImageSurface::CellRectWith(int index, int cellWidth, int cellHeight) const {
+    if (!frames_.empty()) {
+        if (index < 0 || static_cast<size_t>(index) >= frames_.size()) {
+            return {};
+        }
+        const ImageFrame& f = frames_[static_cast<size_t>(index)];
+        return {static_cast<int>(f.sourceX), static_cast<int>(f.sourceY), static_cast<int>(f.sourceWidth),
+                static_cast<int>(f.sourceHeight)};
+    }
+    int col = ((index % cols_) + cols_) % cols_;
+    int row = index >= 0 ? index / cols_ : 0;
+    return {col * cellWidth, row * cellHeight, cellWidth, cellHeight};
+}
+
+IRect ImageSurface::CellRect(int col, int row) const {
+    return {col * CellWidth(), row * CellHeight(), CellWidth(), CellHeight()};
+}
+
+IRect ImageSurface::CellRectOf(int index) const {
+    return CellRectWith(index, CellWidth(), CellHeight());
+}
+
+IRect ImageSurface::NominalCellRect(int col, int row) const {
+    if (!frames_.empty()) {
+        return CellRectWith(col + row * cols_, 0, 0);
+    }
+    return {col * NominalCellWidth(), row * NominalCellHeight(), NominalCellWidth(), NominalCellHeight()};
+}
+
+IRect ImageSurface::NominalCellRectOf(int index) const {
+    return CellRectWith(index, NominalCellWidth(), NominalCellHeight());
+}
+
+ImageSurface* ImageSurface::ResolveFrame(int frame, float& x, float& y, std::optional<FRect>& source,
+                                         Matrix4* matrix) {
+    if (frames_.empty()) {
+        IRect cell = CellRectOf(frame);
+        if (source) {
+            source->x += static_cast<float>(cell.x);
+            source->y += static_cast<float>(cell.y);
+        } else {
+            source = FRect{static_cast<float>(cell.x), static_cast<float>(cell.y),
+                           static_cast<float>(cell.width), static_cast<float>(cell.height)};
+        }
+        return this;
+    }
+    if (frame < 0 || static_cast<size_t>(frame) >= frames_.size()) {
+        return nullptr;
+    }
+    const ImageFrame& f = frames_[static_cast<size_t>(frame)];
+    FRect requested = source ? *source : FRect{0, 0, f.frameWidth, f.frameHeight};
+    FRect cut = Intersect(requested, {f.offsetX, f.offsetY, f.sourceWidth, f.sourceHeight});
+    if (cut.IsEmpty()) {
+        return nullptr;
+    }
+    source = FRect{cut.x - f.offsetX + f.sourceX, cut.y - f.offsetY + f.sourceY, cut.width, cut.height};
+    if (matrix == nullptr) {
+        x += cut.x - requested.x;
+        y += cut.y - requested.y;
+    } else {
+        // The stored part turns about the untrimmed frame's centre.
+        float dx = (cut.x + cut.width / 2) - (requested.x + requested.width / 2);
+        float dy = (cut.y + cut.height / 2) - (requested.y + requested.height / 2);
+        *matrix = Matrix4::Translation(dx, dy) * *matrix;
+    }
+    return this;
+}
+
+uint32_t ImageSurface::GetPixel(int x, int y, int frame) {
+    int px = x;
+    int py = y;
+    if (!frames_.empty()) {
+        if (frame < 0 || static_cast<size_t>(frame) >= frames_.size()) {
+            return 0;
+        }
+        const ImageFrame& f = frames_[static_cast<size_t>(frame)];
+        float fx = static_cast<float>(x) - f.offsetX;
+        float fy = static_cast<float>(y) - f.offsetY;
+        if (fx < 0 || fy < 0 || fx >= f.sourceWidth || fy >= f.sourceHeight) {
+            return 0;
+        }
+        px = static_cast<int>(f.sourceX + fx);
+        py = static_cast<int>(f.sourceY + fy);
+    } else {
+        IRect cell = CellRectOf(frame);
+        if (x < 0 || y < 0 || x >= cell.width || y >= cell.height) {
+            return 0;
+        }
+        px = cell.x + x;
+        py = cell.y + y;
+    }
+    if (px < 0 || py < 0 || px >= width_ || py >= height_) {
+        return 0;
+    }
+    if (!cells_.empty()) {
+        int index = CompressedCellAt(static_cast<float>(px), static_cast<float>(py));
+        if (index < 0) {
+            return 0;
+        }
+        IRect area = CompressedCellArea(index);
+        std::vector<uint32_t> cell;
+        DecompressCell(cells_[static_cast<size_t>(index)], cell);
+        size_t at = static_cast<size_t>(py - area.y) * area.width + (px - area.x);
+        return at < cell.size() ? cell[at] : 0;
+    }
+    const uint32_t* pixels = GetPixels();
+    return pixels == nullptr ? 0 : pixels[static_cast<size_t>(py) * width_ + px];
+}
+
+std::unique_ptr<ImageSurface> ImageSurface::CreateChild() {
+    return std::make_unique<ImageChild>(this);
+}
+
+void ImageSurface::Purge() {
+    bool hasSurface = !external_ && deviceData_.texture != 0;
+    bool hasTextures = !textures_.Empty();
+    if (!hasSurface && !hasTextures) {
         return;
     }
-    Geometry& g = SharedGeometry();
-    uint32_t c = color.ToPackedPremultiplied();
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        g.vertices.push_back({vertices[i].x + x, vertices[i].y + y, 0, c, texCoords[i].x, texCoords[i].y});
-    }
-    for (int index : indices) {
-        if (index < 0 || static_cast<size_t>(index) >= vertices.size()) {
+    if (cells_.empty()) {
+        if (hasSurface && !pixels_.empty() && device_ != nullptr) {
+            // The surface goes; what was drawn into it stays in the system copy.
+            GetPixels();
+            device_->DropSurface(*this);
+        }
+        if (pixels_.empty() || !hasTextures) {
             return;
         }
-        g.indices.push_back(static_cast<uint32_t>(index));
-    }
-    device_->Draw(*this, state, &image, nullptr, clip, Primitive::Triangles, g.vertices, g.indices);
-}
-
-void ImageSurface::FillPolygon(std::span<const FPoint> points, const FRect& clip, const Color& color,
-                               const DrawState& state, float x, float y) {
-    if (device_ == nullptr || points.size() < 3) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    uint32_t c = color.ToPackedPremultiplied();
-    for (const FPoint& p : points) {
-        g.vertices.push_back({p.x + x, p.y + y, 0, c});
-    }
-    // A fan around the first point: convex polygons.
-    for (uint32_t i = 1; i + 1 < points.size(); ++i) {
-        g.indices.insert(g.indices.end(), {0u, i, i + 1});
-    }
-    device_->Draw(*this, state, nullptr, nullptr, clip, Primitive::Triangles, g.vertices, g.indices);
-}
-
-void ImageSurface::DrawTexturedTriangles(ImageSurface& image, std::span<const FPoint> points,
-                                         std::span<const FPoint> texCoords, const Color& color,
-                                         const DrawState& state, float x, float y) {
-    if (device_ == nullptr || points.size() != texCoords.size() || points.size() < 3) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    uint32_t c = color.ToPackedPremultiplied();
-    size_t count = points.size() / 3 * 3;
-    for (size_t i = 0; i < count; ++i) {
-        g.vertices.push_back({points[i].x + x, points[i].y + y, 0, c, texCoords[i].x, texCoords[i].y});
-    }
-    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, {});
-}
-
-void ImageSurface::BlitWithSecondImage(ImageSurface& image, float x, float y, const FRect& source,
-                                       ImageSurface& second, const FRect& secondSource, const Color& color,
-                                       const DrawState& state) {
-    if (device_ == nullptr || source.IsEmpty()) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    AddQuad(g, RectCorners(x, y, source.width, source.height), TexCoords(image, source),
-            TexCoords(second, secondSource), color.ToPackedPremultiplied());
-    device_->Draw(*this, state, &image, &second, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
-}
-
-void ImageSurface::BlitWithSecondImageClipped(ImageSurface& image, float x, float y, const FRect& source,
-                                              ImageSurface& second, const FRect& secondSource,
-                                              const FRect& clip, const Color& color, const DrawState& state) {
-    if (device_ == nullptr || source.IsEmpty()) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    AddQuad(g, RectCorners(x, y, source.width, source.height), TexCoords(image, source),
-            TexCoords(second, secondSource), color.ToPackedPremultiplied());
-    device_->Draw(*this, state, &image, &second, clip, Primitive::Triangles, g.vertices, g.indices);
-}
-
-void ImageSurface::DrawQueued(ImageSurface& image, std::span<const QueuedDraw> entries,
-                              const DrawState& state) {
-    if (device_ == nullptr || entries.empty()) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    bool exact = !state.hasTransform;
-    for (const QueuedDraw& e : entries) {
-        AddQuad(g, e.transformed ? e.corners : RectCorners(e.x, e.y, e.source.width, e.source.height),
-                TexCoords(image, e.source), {}, e.color);
-        exact = exact && !e.transformed && Whole(e.x) && Whole(e.y) && Whole(e.source.x) && Whole(e.source.y);
-    }
-    device_->Draw(*this, state, &image, nullptr, std::nullopt, Primitive::Triangles, g.vertices, g.indices,
-                  exact);
-}
-
-void ImageSurface::DrawQueuedWithSecondImage(ImageSurface& image, ImageSurface& second,
-                                             std::span<const QueuedDraw> entries, const DrawState& state) {
-    if (device_ == nullptr || entries.empty()) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    for (const QueuedDraw& e : entries) {
-        AddQuad(g, e.transformed ? e.corners : RectCorners(e.x, e.y, e.source.width, e.source.height),
-                TexCoords(image, e.source), TexCoords(second, e.secondSource), e.color);
-    }
-    device_->Draw(*this, state, &image, &second, std::nullopt, Primitive::Triangles, g.vertices, g.indices);
-}
-
-void ImageSurface::DrawTessellated(ImageSurface& image, const Matrix4& matrix, const FRect& source,
-                                   int columns, int rows, const FRect& clip, const Color& color,
-                                   const DrawState& state, float x, float y) {
-    if (device_ == nullptr || source.IsEmpty() || columns < 1 || rows < 1) {
-        return;
-    }
-    Geometry& g = SharedGeometry();
-    uint32_t c = color.ToPackedPremultiplied();
-    TexRect t = TexCoords(image, source);
-    for (int row = 0; row <= rows; ++row) {
-        for (int col = 0; col <= columns; ++col) {
-            float fx = static_cast<float>(col) / columns;
-            float fy = static_cast<float>(row) / rows;
-            FPoint3 p = matrix.Transform(source.width * (fx - 0.5f), source.height * (fy - 0.5f));
-            g.vertices.push_back(
-                {p.x + x, p.y + y, p.z, c, t.u0 + (t.u1 - t.u0) * fx, t.v0 + (t.v1 - t.v0) * fy});
+        size_t pixelBytes = static_cast<size_t>(width_) * height_ * 4;
+        // A texture exactly the picture's size holds the same bytes: the system copy goes.
+        if (textures_.bytes <= pixelBytes) {
+            if (!external_ && (flags_ & kImageSingleFrame) == 0) {
+                pixels_.clear();
+                pixels_.shrink_to_fit();
+            }
+            return;
         }
     }
-    auto at = [columns](int col, int row) { return static_cast<uint32_t>(row * (columns + 1) + col); };
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columns; ++col) {
-            g.indices.insert(g.indices.end(), {at(col, row), at(col, row + 1), at(col + 1, row),
-                                               at(col + 1, row), at(col, row + 1), at(col + 1, row + 1)});
-        }
+    if (device_ != nullptr) {
+        device_->DropTextures(*this);
     }
-    device_->Draw(*this, state, &image, nullptr, clip, Primitive::Triangles, g.vertices, g.indices);
 }
 
 } // namespace zintra

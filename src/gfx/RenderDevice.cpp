@@ -1,10 +1,11 @@
 #include "gfx/RenderDevice.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "gfx/Graphics.h"
+#include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
-#include "gfx/PngWriter.h"
 #include "platform/GlDevice.h"
 #include "platform/SystemCursor.h"
 
@@ -169,7 +170,13 @@ void RenderDevice::ReleaseDeviceResources() {
         if (image->IsRenderTarget() && image->IsModified()) {
             ReadBack(*image);
         }
+        // A purged image keeps its picture only in its textures.
+        if (!image->HasPixels()) {
+            ReadTextures(*image);
+        }
         gl_->DeleteTexture(image->DeviceData());
+        DeleteTextures(image->Textures());
+        image->SetTexturesStale(true);
         if (!image->IsRenderTarget()) {
             plainImages.push_back(image);
         }
@@ -247,27 +254,23 @@ ImageSurface* RenderDevice::ScratchImage(int index, int width, int height) {
     return scratch.get();
 }
 
-bool RenderDevice::UploadImage(ImageSurface& image) {
-    DeviceLock lock(*this);
-    if (!gl_->IsInitialized() || image.Width() <= 0 || image.Height() <= 0 || image.IsExternal()) {
-        return image.IsExternal();
-    }
+bool RenderDevice::UploadRenderTarget(ImageSurface& image) {
     DeviceTexture& data = image.DeviceData();
     if (data.texture != 0 && (data.width != image.Width() || data.height != image.Height())) {
         gl_->DeleteTexture(data);
     }
     if (data.texture == 0) {
-        bool made = image.IsRenderTarget()
-                        ? gl_->CreateRenderTarget(data, image.Width(), image.Height())
-                        : gl_->CreateTexture(data, image.Width(), image.Height(),
-                                             image.HasPixels() ? image.PixelStore().data() : nullptr);
-        if (!made) {
+        DeleteTextures(image.Textures());
+        if (!gl_->CreateRenderTarget(data, image.Width(), image.Height())) {
             Log("create image texture failed!\n");
             return false;
         }
-        if (!image.IsRenderTarget()) {
-            data.version = image.Version();
+        // A surface made again (after a purge, or for a plain image about to be drawn into) starts
+        // with the picture the system copy holds.
+        if (image.HasPixels()) {
+            gl_->UpdateTexture(data, image.Width(), image.Height(), image.PixelStore().data());
         }
+        data.version = image.Version();
         image.AttachDevice(this);
         images_.insert(&image);
     }
@@ -282,13 +285,165 @@ bool RenderDevice::UploadImage(ImageSurface& image) {
     return true;
 }
 
-void RenderDevice::RegisterImage(ImageSurface& image) {
+bool RenderDevice::UploadImage(ImageSurface& image, std::optional<FPoint> point) {
     DeviceLock lock(*this);
+    if (!gl_->IsInitialized() || image.Width() <= 0 || image.Height() <= 0 || image.IsExternal()) {
+        return image.IsExternal();
+    }
+    if (image.IsRenderTarget() || image.DeviceData().texture != 0) {
+        return UploadRenderTarget(image);
+    }
+    TextureSet& set = image.Textures();
+    const bool singleFrame = !image.CompressedCells().empty();
+    IRect region{0, 0, image.Width(), image.Height()};
+    int cell = -1;
+    if (singleFrame) {
+        if (!point && !set.Empty()) {
+            return set.valid;
+        }
+        cell = point ? image.CompressedCellAt(point->x, point->y) : 0;
+        if (cell < 0) {
+            return false;
+        }
+        region = image.CompressedCellArea(cell);
+        if (region.IsEmpty()) {
+            return false;
+        }
+    }
+    const int flags = image.Flags() & ~kImageTexturesValid;
+    const TextureFormat format = TextureFormatFor(flags);
+    if (set.valid && set.version == image.Version() && set.region == region && set.format == format &&
+        set.flags == flags && !image.TexturesStale()) {
+        return true;
+    }
+    int cellCount = image.Frames().empty() ? image.Cols() * image.Rows() : 1;
+    TextureLayout layout =
+        PlanTextureLayout(region, image.CellWidth(), image.CellHeight(), cellCount, flags, limits_);
+    bool sameLayout = set.pieces.size() == layout.pieces.size() && set.format == format && set.flags == flags;
+    for (size_t i = 0; sameLayout && i < layout.pieces.size(); ++i) {
+        const DeviceTexture& t = set.pieces[i].texture;
+        sameLayout = t.width == layout.pieces[i].texture.width && t.height == layout.pieces[i].texture.height;
+    }
+    if (!sameLayout) {
+        DeleteTextures(set);
+    }
+    // The picture to copy from: the system copy, or the unpacked cell.
+    std::vector<uint32_t> cellPixels;
+    const uint32_t* source = nullptr;
+    int stride = image.Width();
+    IRect origin = region;
+    if (singleFrame) {
+        DecompressCell(image.CompressedCells()[static_cast<size_t>(cell)], cellPixels);
+        source = cellPixels.data();
+        stride = region.width;
+        origin = {0, 0, region.width, region.height};
+    } else if (image.HasPixels()) {
+        source = image.PixelStore().data();
+    }
+    std::vector<uint32_t> texels;
+    std::vector<uint16_t> small;
+    size_t bytes = 0;
+    set.pieces.resize(layout.pieces.size());
+    for (size_t i = 0; i < layout.pieces.size(); ++i) {
+        const TexturePieceLayout& piece = layout.pieces[i];
+        IRect from{piece.area.x - region.x + origin.x, piece.area.y - region.y + origin.y, piece.area.width,
+                   piece.area.height};
+        const void* upload = nullptr;
+        if (source != nullptr) {
+            FillPiece(source, stride, from, piece.texture, texels);
+            upload = texels.data();
+            if (format == TextureFormat::A4R4G4B4) {
+                small.resize(texels.size());
+                std::transform(texels.begin(), texels.end(), small.begin(), ToA4R4G4B4);
+                upload = small.data();
+            }
+        }
+        DeviceTexture& texture = set.pieces[i].texture;
+        bool ok =
+            texture.texture != 0
+                ? gl_->UpdateTexture(texture, piece.texture.width, piece.texture.height, upload, format)
+                : gl_->CreateTexture(texture, piece.texture.width, piece.texture.height, upload, format);
+        if (!ok) {
+            DeleteTextures(set);
+            Log("create image texture failed!\n");
+            return false;
+        }
+        set.pieces[i].area = piece.area;
+        bytes += static_cast<size_t>(piece.texture.width) * piece.texture.height * BytesPerTexel(format);
+    }
+    set.piecesPerRow = layout.piecesPerRow;
+    set.pieceRows = layout.pieceRows;
+    set.pieceWidth = layout.pieceWidth;
+    set.pieceHeight = layout.pieceHeight;
+    set.region = region;
+    set.format = format;
+    set.flags = flags;
+    set.version = image.Version();
+    set.bytes = bytes;
+    set.valid = true;
+    image.SetTexturesStale(false);
     image.AttachDevice(this);
     images_.insert(&image);
+    return true;
 }
 
-void RenderDevice::DropDeviceObjects(ImageSurface& image) {
+void RenderDevice::DeleteTextures(TextureSet& textures) {
+    if (gl_->IsInitialized()) {
+        for (TexturePiece& piece : textures.pieces) {
+            gl_->DeleteTexture(piece.texture);
+        }
+    }
+    textures = TextureSet{};
+}
+
+bool RenderDevice::ReadTextures(ImageSurface& image) {
+    DeviceLock lock(*this);
+    TextureSet& set = image.Textures();
+    if (!gl_->IsInitialized() || !set.valid || set.version != image.Version() ||
+        !image.CompressedCells().empty() || set.region != IRect{0, 0, image.Width(), image.Height()}) {
+        return false;
+    }
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.Width()) * image.Height());
+    std::vector<uint32_t> texels;
+    for (const TexturePiece& piece : set.pieces) {
+        texels.resize(static_cast<size_t>(piece.texture.width) * piece.texture.height);
+        if (!gl_->ReadTexture(piece.texture, set.format, texels.data())) {
+            return false;
+        }
+        for (int y = 0; y < piece.area.height; ++y) {
+            std::copy_n(texels.data() + static_cast<size_t>(y) * piece.texture.width, piece.area.width,
+                        pixels.data() + static_cast<size_t>(piece.area.y + y) * image.Width() + piece.area.x);
+        }
+    }
+    image.TakeReadBack(std::move(pixels));
+    return true;
+}
+
+bool RenderDevice::EnsureSurface(ImageSurface& image) {
+    DeviceLock lock(*this);
+    if (!gl_->IsInitialized() || image.Width() <= 0 || image.Height() <= 0) {
+        return false;
+    }
+    if (image.IsExternal() || image.DeviceData().framebuffer != 0) {
+        return true;
+    }
+    const bool wasRenderTarget = image.IsRenderTarget();
+    if (!wasRenderTarget) {
+        // The picture goes into the surface; the textures are not needed once it exists.
+        image.GetPixels();
+        image.BecomeRenderTarget();
+    }
+    DeleteTextures(image.Textures());
+    if (!UploadRenderTarget(image)) {
+        std::string size = "[" + std::to_string(image.Width()) + "," + std::to_string(image.Height()) + "]";
+        Fail(wasRenderTarget ? "Error creating render target " + size : "Error creating surface " + size,
+             "CreateRenderTarget");
+        return false;
+    }
+    return true;
+}
+
+void RenderDevice::DropSurface(ImageSurface& image) {
     DeviceLock lock(*this);
     if (currentTarget_ == &image) {
         currentTarget_ = nullptr;
@@ -297,6 +452,24 @@ void RenderDevice::DropDeviceObjects(ImageSurface& image) {
         gl_->DeleteTexture(image.DeviceData());
     }
     image.DeviceData() = DeviceTexture{};
+}
+
+void RenderDevice::DropTextures(ImageSurface& image) {
+    DeviceLock lock(*this);
+    DeleteTextures(image.Textures());
+    image.SetTexturesStale(true);
+}
+
+void RenderDevice::RegisterImage(ImageSurface& image) {
+    DeviceLock lock(*this);
+    image.AttachDevice(this);
+    images_.insert(&image);
+}
+
+void RenderDevice::DropDeviceObjects(ImageSurface& image) {
+    DeviceLock lock(*this);
+    DropSurface(image);
+    DropTextures(image);
 }
 
 void RenderDevice::ReleaseImage(ImageSurface& image) {
@@ -311,10 +484,8 @@ void RenderDevice::ReleaseImage(ImageSurface& image) {
         FreeSystemCursor(it->second);
         systemCursors_.erase(it);
     }
-    if (gl_->IsInitialized()) {
-        gl_->DeleteTexture(image.DeviceData());
-    }
-    image.DeviceData() = DeviceTexture{};
+    DropSurface(image);
+    DeleteTextures(image.Textures());
     images_.erase(&image);
 }
 
@@ -322,7 +493,7 @@ bool RenderDevice::SelectTarget(ImageSurface& target) {
     if (drawingSuspended_ && &target == drawBuffer_.get()) {
         return false;
     }
-    if (!target.IsExternal() && target.DeviceData().framebuffer == 0 && !UploadImage(target)) {
+    if (!target.IsExternal() && target.DeviceData().framebuffer == 0 && !EnsureSurface(target)) {
         renderTargetFailed_ = true;
         return false;
     }
@@ -353,6 +524,36 @@ bool RenderDevice::BeginSceneIfNeeded() {
     return SelectTarget(currentTarget_ != nullptr ? *currentTarget_ : *drawBuffer_);
 }
 
+namespace {
+
+// The texture an image is drawn from when it is one texture of its own size, else null.
+const DeviceTexture* WholeTexture(ImageSurface& image) {
+    if (image.DeviceData().texture != 0) {
+        return &image.DeviceData();
+    }
+    const TextureSet& set = image.Textures();
+    if (set.pieces.size() == 1 && set.pieces[0].area == IRect{0, 0, image.Width(), image.Height()} &&
+        set.pieces[0].texture.width == image.Width() && set.pieces[0].texture.height == image.Height()) {
+        return &set.pieces[0].texture;
+    }
+    return nullptr;
+}
+
+// The centre of the texels a draw reads, for choosing the cell of a single-frame image.
+FPoint SampledCentre(const ImageSurface& image, std::span<const Vertex> vertices) {
+    float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f;
+    for (const Vertex& v : vertices) {
+        minX = std::min(minX, v.u);
+        maxX = std::max(maxX, v.u);
+        minY = std::min(minY, v.v);
+        maxY = std::max(maxY, v.v);
+    }
+    return {(minX + maxX) / 2 * static_cast<float>(image.Width()),
+            (minY + maxY) / 2 * static_cast<float>(image.Height())};
+}
+
+} // namespace
+
 void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurface* image,
                         ImageSurface* second, const std::optional<FRect>& scissorClip, Primitive primitive,
                         std::span<const Vertex> vertices, std::span<const uint32_t> indices, bool exact) {
@@ -361,8 +562,48 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
         return;
     }
     // Textures first: making a render target's framebuffer rebinds the target.
-    if (image != nullptr && !UploadImage(*image)) {
-        return;
+    if (image != nullptr && !image->CompressedCells().empty() && primitive == Primitive::Triangles) {
+        // A single-frame image holds one cell on the device at a time: a batch that reads several cells
+        // is drawn in runs of triangles of one cell, in order.
+        std::vector<Vertex> triangles;
+        std::vector<int> cells;
+        size_t count = indices.empty() ? vertices.size() / 3 * 3 : indices.size() / 3 * 3;
+        for (size_t t = 0; t < count; t += 3) {
+            float u = 0;
+            float v = 0;
+            for (size_t k = 0; k < 3; ++k) {
+                size_t index = indices.empty() ? t + k : indices[t + k];
+                if (index >= vertices.size()) {
+                    return;
+                }
+                triangles.push_back(vertices[index]);
+                u += vertices[index].u / 3;
+                v += vertices[index].v / 3;
+            }
+            cells.push_back(image->CompressedCellAt(u * static_cast<float>(image->Width()),
+                                                    v * static_cast<float>(image->Height())));
+        }
+        if (std::adjacent_find(cells.begin(), cells.end(), std::not_equal_to<>()) != cells.end()) {
+            for (size_t first = 0; first < cells.size();) {
+                size_t last = first;
+                while (last < cells.size() && cells[last] == cells[first]) {
+                    ++last;
+                }
+                std::span<const Vertex> run(triangles.data() + first * 3, (last - first) * 3);
+                Draw(target, state, image, second, scissorClip, primitive, run, {}, exact);
+                first = last;
+            }
+            return;
+        }
+    }
+    if (image != nullptr) {
+        std::optional<FPoint> point;
+        if (!image->CompressedCells().empty()) {
+            point = SampledCentre(*image, vertices);
+        }
+        if (!UploadImage(*image, point)) {
+            return;
+        }
     }
     if (second != nullptr && !UploadImage(*second)) {
         return;
@@ -385,9 +626,55 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
         scissor = IRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
     }
     gl_->SetScissor(scissor);
-    gl_->Draw(primitive, vertices, indices, image ? &image->DeviceData() : nullptr,
-              second ? &second->DeviceData() : nullptr, exact);
+    const DeviceTexture* texture0 = image != nullptr ? WholeTexture(*image) : nullptr;
+    const DeviceTexture* texture1 = second != nullptr ? WholeTexture(*second) : nullptr;
+    if ((image != nullptr && texture0 == nullptr) || (second != nullptr && texture1 == nullptr)) {
+        if (primitive == Primitive::Triangles) {
+            DrawPieces(*image, second, vertices, indices, exact);
+        }
+    } else {
+        gl_->Draw(primitive, vertices, indices, texture0, texture1, exact);
+    }
     target.MarkModified();
+}
+
+void RenderDevice::DrawPieces(ImageSurface& image, ImageSurface* second, std::span<const Vertex> vertices,
+                              std::span<const uint32_t> indices, bool exact) {
+    // The second image is sampled from its first texture, its coordinates moved into it.
+    const DeviceTexture* texture1 = nullptr;
+    std::vector<Vertex> moved;
+    if (second != nullptr) {
+        texture1 = WholeTexture(*second);
+        if (texture1 == nullptr) {
+            const TextureSet& set = second->Textures();
+            if (set.pieces.empty()) {
+                return;
+            }
+            const TexturePiece& p = set.pieces[0];
+            texture1 = &p.texture;
+            moved.assign(vertices.begin(), vertices.end());
+            for (Vertex& v : moved) {
+                v.u2 = (v.u2 * static_cast<float>(second->Width()) - static_cast<float>(p.area.x)) /
+                       static_cast<float>(p.texture.width);
+                v.v2 = (v.v2 * static_cast<float>(second->Height()) - static_cast<float>(p.area.y)) /
+                       static_cast<float>(p.texture.height);
+            }
+            vertices = moved;
+        }
+    }
+    if (const DeviceTexture* whole = WholeTexture(image)) {
+        gl_->Draw(Primitive::Triangles, vertices, indices, whole, texture1, exact);
+        return;
+    }
+    std::vector<Vertex> part;
+    for (const TexturePiece& piece : image.Textures().pieces) {
+        part.clear();
+        MapTrianglesToPiece(vertices, indices, image.Width(), image.Height(),
+                            {piece.area, {piece.texture.width, piece.texture.height}}, part);
+        if (!part.empty()) {
+            gl_->Draw(Primitive::Triangles, part, {}, &piece.texture, texture1, exact);
+        }
+    }
 }
 
 void RenderDevice::ClearRect(ImageSurface& target, const IRect& rect, uint32_t argb) {

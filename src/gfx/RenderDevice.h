@@ -137,8 +137,16 @@ public:
     void ClearStencil(ImageSurface& target);
     // Reads a render target back into its system copy.
     bool ReadBack(ImageSurface& image);
-    // Creates or refreshes an image's texture (and framebuffer for render targets).
-    bool UploadImage(ImageSurface& image);
+    // Reads a plain image's textures back into its system copy when they hold its current version.
+    bool ReadTextures(ImageSurface& image);
+    // Creates or refreshes an image's textures (a render target's framebuffer). For single-frame images
+    // the cell at the point is uploaded (without a point: none when textures exist, else the first).
+    bool UploadImage(ImageSurface& image, std::optional<FPoint> point = std::nullopt);
+    // Gives an image a surface to draw into, holding its current picture.
+    bool EnsureSurface(ImageSurface& image);
+    // Drops the render-target surface only, or the textures only.
+    void DropSurface(ImageSurface& image);
+    void DropTextures(ImageSurface& image);
     // Render targets register when made, so that the device can detach them when it goes.
     void RegisterImage(ImageSurface& image);
     // Drops an image's device objects (they are made again when needed).
@@ -148,6 +156,12 @@ public:
 
 private:
     bool SelectTarget(ImageSurface& target);
+    bool UploadRenderTarget(ImageSurface& image);
+    void DeleteTextures(TextureSet& textures);
+    // Draws an image whose textures are not one texture of its own size: per piece, with the triangles cut
+    // to the piece and their coordinates moved into it.
+    void DrawPieces(ImageSurface& image, ImageSurface* second, std::span<const Vertex> vertices,
+                    std::span<const uint32_t> indices, bool exact);
     void Fail(const std::string& label, const std::string& error);
     void Log(const std::string& text);
     void DrawCursor(Graphics& graphics);

@@ -249,7 +249,9 @@ bool GlDevice::Check(const char* label) {
     return false;
 }
 
-bool GlDevice::CreateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels) {
+bool GlDevice::CreateTexture(DeviceTexture& texture, int width, int height, const void* pixels,
+                             TextureFormat format) {
+    bool small = format == TextureFormat::A4R4G4B4;
     std::vector<uint32_t> zero;
     if (pixels == nullptr) {
         zero.assign(static_cast<size_t>(width) * height, 0);
@@ -261,7 +263,10 @@ bool GlDevice::CreateTexture(DeviceTexture& texture, int width, int height, cons
     glBindTexture(GL_TEXTURE_2D, id);
     boundTexture0_ = id;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    // Rows of 16-bit texels may be 2-byte aligned.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, small ? 2 : 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, small ? GL_RGBA4 : GL_RGBA8, width, height, 0, GL_BGRA,
+                 small ? GL_UNSIGNED_SHORT_4_4_4_4_REV : GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
     if (!Check("CreateTexture")) {
         glDeleteTextures(1, &id);
         boundTexture0_ = 0;
@@ -273,15 +278,41 @@ bool GlDevice::CreateTexture(DeviceTexture& texture, int width, int height, cons
     return true;
 }
 
-bool GlDevice::UpdateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels) {
+bool GlDevice::UpdateTexture(DeviceTexture& texture, int width, int height, const void* pixels,
+                             TextureFormat format) {
     if (texture.texture == 0 || width > texture.width || height > texture.height) {
+        return false;
+    }
+    bool small = format == TextureFormat::A4R4G4B4;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture.texture);
+    boundTexture0_ = texture.texture;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, small ? 2 : 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA,
+                    small ? GL_UNSIGNED_SHORT_4_4_4_4_REV : GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    return Check("CopyImageToTexture::LockRect");
+}
+
+bool GlDevice::ReadTexture(const DeviceTexture& texture, TextureFormat format, uint32_t* argb) {
+    if (texture.texture == 0) {
         return false;
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture.texture);
     boundTexture0_ = texture.texture;
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-    return Check("LockRect");
+    size_t count = static_cast<size_t>(texture.width) * texture.height;
+    if (format == TextureFormat::A4R4G4B4) {
+        std::vector<uint16_t> words(count);
+        glPixelStorei(GL_PACK_ALIGNMENT, 2);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, words.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (size_t i = 0; i < count; ++i) {
+            argb[i] = FromA4R4G4B4(words[i]);
+        }
+    } else {
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, argb);
+    }
+    return Check("RecoverBits::LockRect");
 }
 
 bool GlDevice::CreateRenderTarget(DeviceTexture& texture, int width, int height) {

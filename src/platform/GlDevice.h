@@ -44,9 +44,13 @@ public:
         onFailure_ = std::move(handler);
     }
 
-    // pixels: ARGB, rows top to bottom; null fills with 0.
-    bool CreateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels);
-    bool UpdateTexture(DeviceTexture& texture, int width, int height, const uint32_t* pixels);
+    // pixels: ARGB (or A4R4G4B4 words), rows top to bottom; null fills with 0.
+    bool CreateTexture(DeviceTexture& texture, int width, int height, const void* pixels,
+                       TextureFormat format = TextureFormat::A8R8G8B8);
+    bool UpdateTexture(DeviceTexture& texture, int width, int height, const void* pixels,
+                       TextureFormat format = TextureFormat::A8R8G8B8);
+    // The whole texture as ARGB, rows top to bottom (A4R4G4B4 widened with low bits 0).
+    bool ReadTexture(const DeviceTexture& texture, TextureFormat format, uint32_t* argb);
     // A texture with a framebuffer and a depth-stencil buffer, cleared to transparent black.
     bool CreateRenderTarget(DeviceTexture& texture, int width, int height);
     void DeleteTexture(DeviceTexture& texture);

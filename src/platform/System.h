@@ -25,6 +25,11 @@ void ShowSystemCursor(SystemCursor cursor);
 // Empty when no folder can be made.
 std::string ApplicationDataFolder(const std::string& company, const std::string& product);
 
+// Replaces a file's content as one step: the text goes to a temporary file beside it, reaches the
+// disk, and is renamed over the old file, so a crash leaves either the old or the new file. The
+// file's folders are made when missing. False when the file could not be written.
+bool WriteFileAtomically(const std::string& path, const std::string& text);
+
 // The folder holding the running executable, ending in '/'.
 std::string ExecutableFolder();
 std::string ExecutablePath();

@@ -3,6 +3,7 @@
 #include "platform/KeyCodes.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <epoxy/gl.h>
 
 #include <cstring>
@@ -109,11 +110,41 @@ int PinIfGlDriver(dl_phdr_info* info, size_t, void*) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
-    LeakCheckPause pause;
+namespace {
+
+bool StartVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Window::DesktopAreas(DisplayArea& whole, DisplayArea& work, std::string& error) {
+    LeakCheckPause pause;
+    if (!StartVideo(error)) {
+        return false;
+    }
+    SDL_Rect rect;
+    if (SDL_GetDisplayBounds(0, &rect) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    whole = {rect.x, rect.y, rect.w, rect.h};
+    if (SDL_GetDisplayUsableBounds(0, &rect) == 0) {
+        work = {rect.x, rect.y, rect.w, rect.h};
+    } else {
+        work = whole;
+    }
+    return true;
+}
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string& error) {
+    LeakCheckPause pause;
+    if (!StartVideo(error)) {
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -122,20 +153,27 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    int x = SDL_WINDOWPOS_CENTERED;
-    int y = SDL_WINDOWPOS_CENTERED;
-    if (options.windowed) {
-        if (options.preferredX >= 0) {
-            x = options.preferredX;
-        }
-        if (options.preferredY >= 0) {
-            y = options.preferredY;
-        }
+    SDL_Window* window = nullptr;
+    if (options.parentWindow != 0) {
+        // Another program's window: the game draws into it and leaves its placement alone.
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(options.parentWindow));
     } else {
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // Resizable, so that the desktop offers the maximize button (which means full screen).
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+        int x = SDL_WINDOWPOS_CENTERED;
+        int y = SDL_WINDOWPOS_CENTERED;
+        if (!options.windowed) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        } else if (options.placed) {
+            x = options.x;
+            y = options.y;
+        }
+        window = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
+        if (window != nullptr) {
+            SDL_SetWindowMinimumSize(window, options.width / 4, options.height / 4);
+        }
     }
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), x, y, options.width, options.height, flags);
     if (window == nullptr) {
         error = SDL_GetError();
         return nullptr;
@@ -151,10 +189,14 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     std::unique_ptr<Window> result(new Window());
     result->window_ = window;
     result->context_ = context;
+    result->foreign_ = options.parentWindow != 0;
     return result;
 }
 
 Window::~Window() {
+    if (pointerFactor_ != 1.0) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+    }
     if (context_ != nullptr) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
@@ -252,12 +294,27 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
             message.kind = MessageKind::MouseMove;
             message.x = event.motion.x;
             message.y = event.motion.y;
+            if (pointerFactor_ != 1.0) {
+                int width = 0;
+                int height = 0;
+                ClientSize(width, height);
+                pointerX_ = std::clamp(pointerX_ + event.motion.xrel * pointerFactor_, 0.0, width - 1.0);
+                pointerY_ = std::clamp(pointerY_ + event.motion.yrel * pointerFactor_, 0.0, height - 1.0);
+                message.x = static_cast<int>(pointerX_);
+                message.y = static_cast<int>(pointerY_);
+                ownPointerX_ = message.x;
+                ownPointerY_ = message.y;
+            }
             out.push_back(message);
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             message.x = event.button.x;
             message.y = event.button.y;
+            if (pointerFactor_ != 1.0) {
+                message.x = static_cast<int>(pointerX_);
+                message.y = static_cast<int>(pointerY_);
+            }
             if (event.type == SDL_MOUSEBUTTONUP) {
                 message.kind = MessageKind::ButtonUp;
                 message.code = ButtonCode(event.button.button, 1);
@@ -285,18 +342,25 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
     }
 }
 
+// Another program's window (a preview) is shown, hidden and placed by that program alone.
 void Window::Show() {
-    SDL_ShowWindow(static_cast<SDL_Window*>(window_));
-    SDL_RaiseWindow(static_cast<SDL_Window*>(window_));
+    if (!foreign_) {
+        SDL_ShowWindow(static_cast<SDL_Window*>(window_));
+        SDL_RaiseWindow(static_cast<SDL_Window*>(window_));
+    }
     SDL_StartTextInput();
 }
 
 void Window::Hide() {
-    SDL_HideWindow(static_cast<SDL_Window*>(window_));
+    if (!foreign_) {
+        SDL_HideWindow(static_cast<SDL_Window*>(window_));
+    }
 }
 
 void Window::Minimize() {
-    SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
+    if (!foreign_) {
+        SDL_MinimizeWindow(static_cast<SDL_Window*>(window_));
+    }
 }
 
 void Window::SetTitle(const std::string& title) {
@@ -304,8 +368,97 @@ void Window::SetTitle(const std::string& title) {
 }
 
 bool Window::SetFullscreen(bool on) {
+    auto* window = static_cast<SDL_Window*>(window_);
     Uint32 flags = on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    return SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), flags) == 0;
+    bool done = SDL_SetWindowFullscreen(window, flags) == 0;
+    if (!on && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
+        SDL_RestoreWindow(window); // the maximize button led to full screen; back means normal
+    }
+    return done;
+}
+
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool Window::IsNormal() const {
+    Uint32 flags = SDL_GetWindowFlags(static_cast<SDL_Window*>(window_));
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) == 0;
+}
+
+bool Window::HasInputFocus() const {
+    return (SDL_GetWindowFlags(static_cast<SDL_Window*>(window_)) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void Window::SetPosition(int x, int y) {
+    if (!foreign_) {
+        SDL_SetWindowPosition(static_cast<SDL_Window*>(window_), x, y);
+    }
+}
+
+void Window::BorderSizes(int& top, int& left, int& bottom, int& right) const {
+    top = left = bottom = right = 0;
+    if (SDL_GetWindowBordersSize(static_cast<SDL_Window*>(window_), &top, &left, &bottom, &right) != 0) {
+        top = left = bottom = right = 0;
+    }
+}
+
+bool Window::PointerInside() const {
+    auto* window = static_cast<SDL_Window*>(window_);
+    if (SDL_GetMouseFocus() != window) {
+        return false;
+    }
+    if (pointerFactor_ != 1.0) {
+        return true; // the game's own pointer never leaves the window
+    }
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    int width = 0;
+    int height = 0;
+    ClientSize(width, height);
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+void Window::SetPointerSpeed(double factor) {
+    if (factor <= 0 || factor == pointerFactor_) {
+        return;
+    }
+    auto* window = static_cast<SDL_Window*>(window_);
+    if (factor == 1.0) {
+        SDL_SetRelativeMouseMode(SDL_FALSE);
+        SDL_WarpMouseInWindow(window, static_cast<int>(pointerX_), static_cast<int>(pointerY_));
+    } else {
+        if (pointerFactor_ == 1.0) {
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            pointerX_ = x;
+            pointerY_ = y;
+        }
+        SDL_SetRelativeMouseMode(SDL_TRUE);
+    }
+    pointerFactor_ = factor;
+    ownPointerX_ = static_cast<int>(pointerX_);
+    ownPointerY_ = static_cast<int>(pointerY_);
+    ownPointer_ = factor != 1.0;
+}
+
+bool Window::OwnPointerPosition(int& x, int& y) const {
+    if (!ownPointer_) {
+        return false;
+    }
+    x = ownPointerX_;
+    y = ownPointerY_;
+    return true;
+}
+
+void Window::AllowScreenSaver(bool allow) {
+    if (allow) {
+        SDL_EnableScreenSaver();
+    } else {
+        SDL_DisableScreenSaver();
+    }
 }
 
 bool Window::IsMinimized() const {

@@ -2,6 +2,7 @@
 
 #include "platform/WindowMessage.h"
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,20 @@ struct WindowOptions {
     int width = 1024; // client size in pixels
     int height = 768;
     bool windowed = true;
-    int preferredX = -1; // -1: centred
-    int preferredY = -1;
+    // Where the client area's top left goes in a window; centred when not placed.
+    bool placed = false;
+    int x = 0;
+    int y = 0;
+    // A window of another program to draw into (a screen-saver preview); 0 for none.
+    unsigned long parentWindow = 0;
+};
+
+// A rectangle of the desktop in window-system pixels.
+struct DisplayArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // The game's main window: an SDL window with an OpenGL 3.3 core context, and the event pump that
@@ -24,6 +37,9 @@ public:
     // Starts SDL's video layer when needed and makes the window; nullptr with the reason in
     // `error` when the window or its OpenGL context cannot be made.
     static std::unique_ptr<Window> Create(const WindowOptions& options, std::string& error);
+    // The first display's whole area and its work area (without the desktop's panels); false when
+    // the video layer cannot start.
+    static bool DesktopAreas(DisplayArea& whole, DisplayArea& work, std::string& error);
     ~Window();
 
     Window(const Window&) = delete;
@@ -39,6 +55,24 @@ public:
     // Full screen at the desktop's own resolution, or back to the window; false when refused.
     bool SetFullscreen(bool on);
     bool IsMinimized() const;
+    bool IsFullscreen() const;
+    // Neither minimized, maximized nor full screen.
+    bool IsNormal() const;
+    bool HasInputFocus() const;
+    void SetPosition(int x, int y);
+    // The sizes of the frame the desktop draws around the client area (0 without a frame).
+    void BorderSizes(int& top, int& left, int& bottom, int& right) const;
+    // Whether the pointer is over the client area.
+    bool PointerInside() const;
+    // Pointer speed relative to the desktop's: 1 follows the desktop's pointer; any other factor
+    // takes the mouse's relative motion, scaled, for a pointer of the game's own (which the game
+    // then draws itself).
+    void SetPointerSpeed(double factor);
+    // Whether the desktop's screen saver may start while the game runs.
+    static void AllowScreenSaver(bool allow);
+    // The game's own pointer in client coordinates while the speed factor is not 1; false when the
+    // desktop's pointer is used. Safe from the cursor thread.
+    bool OwnPointerPosition(int& x, int& y) const;
     void ClientSize(int& width, int& height) const;
     void DrawableSize(int& width, int& height) const;
 
@@ -56,7 +90,15 @@ private:
 
     void* window_ = nullptr;
     void* context_ = nullptr;
+    bool foreign_ = false;
     long long lastTimerMs_ = -1;
+    // The game's own pointer while the speed factor is not 1.
+    double pointerFactor_ = 1.0;
+    double pointerX_ = 0;
+    double pointerY_ = 0;
+    std::atomic<bool> ownPointer_{false};
+    std::atomic<int> ownPointerX_{0};
+    std::atomic<int> ownPointerY_{0};
 };
 
 } // namespace zintra::platform

@@ -10,7 +10,8 @@ enum class MessageKind {
     Move,          // x, y: the window's new position
     Size,          // flag: minimized; code: 1 when the window asks to be maximized, 2 resized
     Close,         // the user or the desktop asked the window to close
-    DisplayChange, // the display's mode or colours changed
+    ColorChange,   // the desktop's colours changed
+    DisplayChange, // the display's mode changed
     KeyDown,       // key: virtual-key code; flag: system key (Alt held)
     KeyUp,         // key: virtual-key code; flag: system key
     Char,          // key: the 8-bit character

@@ -122,6 +122,42 @@ TEST(DriverMode, ABadScriptIsRefusedWithItsLine) {
     EXPECT_NE(output.find("line 2: unknown command 'fly'"), std::string::npos) << output;
 }
 
+// Runs the game with its own application-data folder; standard error is returned with the output.
+RunResult RunWithDataHome(const std::string& dataHome, const std::string& arguments) {
+    RunResult result;
+    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome +
+                          "' " + kGame + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return result;
+    }
+    char buffer[512];
+    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+        result.output += buffer;
+    }
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST(CommandLine, AnUnknownOptionEndsTheGameAfterTheReport) {
+    std::string dataHome = TempPath("unknown_home");
+    RunResult run = RunWithDataHome(dataHome, "-ticks=5 -frobnicate");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.output.find("Invalid command line parameter: -frobnicate"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("driver: ticks="), std::string::npos) << "the game never ran";
+}
+
+TEST(Settings, ARunLeavesItsSettingsMarkedAsFinished) {
+    std::string dataHome = TempPath("settings_home");
+    RunResult run = RunWithDataHome(dataHome, "-driver= -ticks=3");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::string settings = ReadFile(dataHome + "/settings.xml");
+    EXPECT_EQ(settings.rfind("<settings version=\"0\" sfx=\"85\" ", 0), 0u) << settings;
+    EXPECT_NE(settings.find(" in-progress=\"0\" "), std::string::npos) << settings;
+}
+
 TEST(Termination, SigtermEndsARealTimeRunCleanly) {
     pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/ScreenSaverFilter.h"
 #include "app/ZintraAppBase.h"
 
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 // An application with a virtual clock and no window: the frame loop, the message queue and the
 // dialog registry run as in the game, and drawing is simulated.
@@ -46,6 +50,39 @@ public:
     void EnterNesting() { nestingDepth_ += 1; }
     void LeaveNesting() { nestingDepth_ -= 1; }
     void SetScreenSaverIdleSeconds(int seconds) { screenSaverIdleSeconds_ = seconds; }
+    void SetRunning(bool running) { running_ = running; }
+
+    // Settings and the command line.
+    void SetApplicationDataFolder(const std::string& folder) { appDataFolder_ = folder; }
+    void StartSettings() { ReadSettingsAtStart(); }
+    void SetScreenSaver(bool on) { isScreenSaver_ = on; }
+    void SetRegistryName(const std::string& name) { registryName_ = name; }
+    void SetWindowed(bool windowed) { windowed_ = windowed; }
+    void SetForceFullscreen(bool on) { forceFullscreen_ = on; }
+    void SetFullscreenUnavailable(bool on) { fullscreenUnavailable_ = on; }
+    using ZintraAppBase::HandleDeviceStartResult;
+    void SetPreferredPosition(int x, int y) {
+        preferredX_ = x;
+        preferredY_ = y;
+    }
+    int PreferredX() const { return preferredX_; }
+    int PreferredY() const { return preferredY_; }
+    bool WaitForVsync() const { return waitForVsync_; }
+    bool StretchMode() const { return stretchMode_; }
+    int DataVersion() const { return dataVersion_; }
+    void SetDataVersion(int version) { dataVersion_ = version; }
+    void SetStoredMouseSpeed(int speed) { mouseSpeed_ = speed; }
+    void SetStretch(bool on) { stretchMode_ = on; }
+    void SetVsync(bool on) { waitForVsync_ = on; }
+    void SetScreenSaverFilter(bool preview) {
+        screenSaverFilter_ = std::make_unique<zintra::ScreenSaverFilter>(preview);
+    }
+
+    // What would have ended the process, been reported, or captured the mouse.
+    std::vector<std::string> reports;
+    std::vector<bool> captures;
+    bool pointerInWindow = true;
+    void FatalError(const std::string& text) override { reports.push_back(text); }
 
     // Simulated drawing: whether the tree has something to draw, and what a draw costs.
     bool alwaysDirty = true;
@@ -71,6 +108,8 @@ protected:
         }
     }
     void ApplyMute(bool muted) override { mutedChanges += 1; }
+    void CaptureMouse(bool on) override { captures.push_back(on); }
+    bool IsPointerInWindow() const override { return pointerInWindow; }
 
 private:
     zintra::VirtualClock* clock_;

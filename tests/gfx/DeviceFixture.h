@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ protected:
 
     void SetUp() override { Start(kWidth, kHeight, kWidth, kHeight); }
 
-    void Start(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight) {
+    // capabilities: texture limits to report instead of the device's own.
+    void Start(int windowWidth, int windowHeight, int logicalWidth, int logicalHeight,
+               std::optional<DeviceCapabilities> capabilities = std::nullopt) {
         device.reset();
         context.reset();
         std::string error;
@@ -35,6 +38,7 @@ protected:
         config.glContext = context->Context();
         config.logicalWidth = logicalWidth;
         config.logicalHeight = logicalHeight;
+        config.capabilities = capabilities;
         ASSERT_EQ(device->Init(config), kResultOk) << log;
         WarmUp();
     }

@@ -263,7 +263,8 @@ TEST_F(DeviceTest, CopyDrawBufferAndScreenshot) {
 TEST_F(DeviceTest, FailedCallsAreRecordedWithTheirLabel) {
     std::vector<std::string> failures;
     device->SetFailureSink([&](const std::string& text) { failures.push_back(text); });
-    auto huge = SolidImage(device->Limits().maxWidth + 1000, 1, 0xffffffff);
+    // Plain images are cut into textures the device can make; a render target is one texture.
+    auto huge = std::make_unique<ImageSurface>(device.get(), device->Limits().maxWidth + 1000, 1);
     {
         Graphics g;
         g.DrawImage(huge.get(), 0, 0);
