@@ -33,6 +33,27 @@ AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
             for (const std::string& folder : folders) {
                 if (auto data = GetImageData(folder + record.path, true)) {
                     auto image = std::make_unique<ImageSurface>();
+                    image->SetName(record.name);
+                    image->SetPath(record.path);
+                    image->SetFlags(record.flags);
+                    image->SetCellGrid(record.cols, record.rows);
+                    if (!record.pieces.empty()) {
+                        std::vector<AtlasPieceRecord> pieces;
+                        for (const AssetPiece& piece : record.pieces) {
+                            AtlasPieceRecord entry;
+                            entry.name = piece.name;
+                            entry.cols = piece.cols;
+                            entry.rows = piece.rows;
+                            for (const AssetFrame& f : piece.frames) {
+                                entry.frames.push_back(ImageFrame{f.sourceX, f.sourceY, f.sourceWidth,
+                                                                  f.sourceHeight, f.destOffsetX,
+                                                                  f.destOffsetY, f.width, f.height});
+                            }
+                            pieces.push_back(std::move(entry));
+                        }
+                        image->SetFrames(std::move(pieces));
+                    }
+                    // The frame table first: single-frame images compress each frame as the pixels arrive.
                     image->SetPixels(record.premultiply, data->pixels.data(), data->width, data->height);
                     return image;
                 }

@@ -398,6 +398,10 @@ bool FontData::HandleCommand(const ListDataElement& command) {
         std::string path = slash == std::string::npos ? name : file_.substr(0, slash + 1) + name;
         // The joined path names the image, so that two descriptor folders may both hold a "font.png".
         layer->image = context_.images != nullptr ? context_.images->GetOrLoadImage(path, path) : nullptr;
+        if (layer->image != nullptr && batched_) {
+            // Batched glyphs come from whole textures, never split per cell.
+            layer->image->SetFlags(layer->image->Flags() | 1);
+        }
         return true;
     }
     if (word == "LAYERSETDRAWMODE") {

@@ -1,11 +1,14 @@
 #include "animation/AssetManager.h"
 #include "audio/SoundManager.h"
 #include "audio/TrackInterface.h"
+#include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <thread>
 
 namespace zintra {
@@ -278,6 +281,42 @@ TEST_F(AssetManagerTest, GetOrLoadImageAndLookupsWhileAnotherThreadLoads) {
     loader.join();
     EXPECT_NE(registry->GetImage("i299"), nullptr);
     EXPECT_EQ(registry->LoadedImageCount(), 302u - 1u);
+}
+
+} // namespace
+} // namespace zintra
+
+namespace zintra {
+namespace {
+
+TEST(AssetFileLoader, DecodesFromTheResourceFoldersWithCellsAndPieces) {
+    TempFolder folder;
+    std::filesystem::create_directories("data/images");
+    uint32_t pixels[8 * 4];
+    std::fill(std::begin(pixels), std::end(pixels), 0xff336699u);
+    ASSERT_TRUE(WritePng("data/images/tiles.png", pixels, 8, 4));
+    ASSERT_TRUE(WritePng("data/images/page.png", pixels, 8, 4));
+    TempFolder::Write(
+        "data/properties/assets.xml",
+        "<assets><game><image path=\"images\" name=\"tiles\" cols=\"4\" rows=\"2\"/>"
+        "<image path=\"images\" name=\"page\"><piece name=\"a\" cols=\"1\" rows=\"1\">"
+        "<frame width=\"4\" height=\"4\" source-width=\"4\" source-height=\"4\"/></piece></image>"
+        "<image path=\"images\" name=\"none\"/></game></assets>");
+    AssetServices services;
+    services.resourceFolders = {"missing/", "data/"};
+    services.loadImage = AssetRegistry::FileLoader(services.resourceFolders);
+    AssetRegistry registry(services);
+    AssetManager pass(false, registry, services.resourceFolders);
+    ImageSurface* tiles = registry.GetImage("tiles");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(tiles->Cols(), 4);
+    EXPECT_EQ(tiles->CellWidth(), 2);
+    EXPECT_EQ(tiles->GetPixels()[0], 0xff336699u);
+    ImageSurface* page = registry.GetImage("page");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsAtlasPage());
+    EXPECT_EQ(registry.GetImage("a"), page);
+    EXPECT_EQ(registry.GetImage("none"), nullptr);
 }
 
 } // namespace
