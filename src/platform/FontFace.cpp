@@ -1,4 +1,5 @@
 #include "platform/FontFace.h"
+#include "platform/GlTestContext.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -51,6 +52,8 @@ std::string FontFace::FindFontFile(const std::string& family, bool bold, bool it
     // fontconfig's own set-up is process-wide and not safe to start from two threads at once.
     static std::mutex fontconfigMutex;
     std::lock_guard<std::mutex> lock(fontconfigMutex);
+    // fontconfig keeps its configuration and caches for the whole process; they are not our leaks.
+    ScopedLeakCheckPause pause;
     std::string result;
     for (const std::string& name : {family, std::string("sans-serif")}) {
         FcPattern* pattern = FcPatternCreate();
