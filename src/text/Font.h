@@ -34,6 +34,7 @@ public:
     // Multiplied into the colour of every draw.
     const Color& GetColor() const { return color_; }
     void SetColor(const Color& color) { color_ = color; }
+    void SetLineSpacingOffset(float offset) { lineSpacingOffset_ = offset; }
     // Glyphs go through the drawing context's batch queue.
     bool IsBatched() const { return batched_; }
     void SetBatched(bool batched) { batched_ = batched; }

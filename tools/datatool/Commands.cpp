@@ -3,7 +3,9 @@
 #include "CatalogueCommand.h"
 #include "Command.h"
 #include "ConstantsCommand.h"
+#include "DescCommand.h"
 #include "ExprCommand.h"
+#include "FontCommand.h"
 #include "GridSim.h"
 #include "ImageDecodeCommand.h"
 #include "PakXmlCommands.h"
@@ -26,6 +28,8 @@ const std::vector<Command>& AllCommands() {
         {"anim-run", "NAME [--ticks N] [--var NAME=VALUE ...] [--data DIR] [--pak PAK]", RunAnimRun},
         {"image-decode", "IN OUT.png [--alpha] [--data DIR] [--pak PAK]", RunImageDecode},
         {"anim-check", "[--data DIR] [--pak PAK]", RunAnimCheck},
+        {"desc", "FILE [--data DIR] [--pak PAK]", RunDesc},
+        {"font", "FILE TEXT [--size P] [--tags A,B] [--data DIR] [--pak PAK] [--png OUT]", RunFont},
     };
     return commands;
 }

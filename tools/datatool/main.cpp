@@ -8,7 +8,8 @@ namespace {
 
 // Options that take a value; every other "--name" is a switch with an empty value.
 bool TakesValue(const char* name) {
-    return std::strcmp(name, "data") == 0 || std::strcmp(name, "pak") == 0 || std::strcmp(name, "out") == 0;
+    return std::strcmp(name, "data") == 0 || std::strcmp(name, "pak") == 0 || std::strcmp(name, "out") == 0 ||
+           std::strcmp(name, "size") == 0 || std::strcmp(name, "tags") == 0 || std::strcmp(name, "png") == 0;
 }
 
 void PrintUsage() {

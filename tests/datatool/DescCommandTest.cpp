@@ -1,0 +1,46 @@
+#include "DescCommand.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
+
+namespace {
+
+TEST(DataToolDesc, ListsCommandsAndTheError) {
+    TempFolder folder;
+    TempFolder::Write("fonts/a.txt", "Define Pad 4;\n"
+                                     "# a comment line\n"
+                                     "LayerSetOffset  Main,(Pad, -1) ;\n"
+                                     "Say 'it''s' \"x\";\n"
+                                     "Use Pad (Missing, 2);\n"
+                                     "Define X (Missing);\n"
+                                     "Never;\n");
+    std::string out;
+    EXPECT_FALSE(datatool::DescribeDescriptor("fonts/a.txt", out));
+    EXPECT_EQ(out, "Define Pad 4\n"
+                   "LayerSetOffset Main (Pad, -1)\n"
+                   "Say 'it''s' \"x\"\n"
+                   "Use Pad (Missing, 2)\n"
+                   "Define X (Missing)\n"
+                   "error: Unable to Dereference \"Missing\" on line 6\n");
+}
+
+TEST(DataToolDesc, ExitCodes) {
+    TempFolder folder;
+    TempFolder::Write("data/good.txt", "A 1;");
+    TempFolder::Write("data/bad.txt", "A (1;");
+    auto run = [](const std::string& arguments) {
+        std::string command =
+            std::string(GLIMMORA_BINARY_DIR "/datatool desc ") + arguments + " >out.txt 2>&1";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("good.txt --data data"), 0);
+    EXPECT_EQ(run("bad.txt --data data"), 1);
+    EXPECT_EQ(run("missing.txt --data data"), 1);
+    EXPECT_EQ(run(""), 2);
+}
+
+} // namespace
