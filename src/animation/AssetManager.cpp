@@ -8,10 +8,7 @@
 #include <algorithm>
 
 // The image decoders come with the image model; until they are part of the build, no file decodes.
-#if __has_include("gfx/ImageCodecs.h")
 #include "gfx/ImageCodecs.h"
-#define ZINTRA_HAS_IMAGE_CODECS 1
-#endif
 
 namespace zintra {
 
@@ -29,7 +26,6 @@ std::function<std::unique_ptr<ImageSurface>(const ImageRecord&)>
 AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
     return
         [folders = std::move(resourceFolders)](const ImageRecord& record) -> std::unique_ptr<ImageSurface> {
-#ifdef ZINTRA_HAS_IMAGE_CODECS
             for (const std::string& folder : folders) {
                 if (auto data = GetImageData(folder + record.path, true)) {
                     auto image = std::make_unique<ImageSurface>();
@@ -58,7 +54,6 @@ AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
                     return image;
                 }
             }
-#endif
             return nullptr;
         };
 }

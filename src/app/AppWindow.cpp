@@ -9,6 +9,7 @@
 #include "platform/Cursors.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "text/SysFont.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
@@ -101,6 +102,7 @@ bool ZintraAppBase::MakeWindow() {
     if (device_ != nullptr) {
         std::fprintf(stderr, "Cleaning up RenderDevice\n");
         device_->ReleaseDeviceResources();
+        SysFont::ReleaseAllDeviceFonts(); // their glyph images are made again on next use
     }
     window_.reset();
     platform::WindowOptions options;

@@ -17,6 +17,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/System.h"
 #include "platform/Window.h"
+#include "text/SysFont.h"
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
@@ -200,6 +201,7 @@ bool ZintraAppBase::RestartDevice() {
         return false;
     }
     device_->ReleaseDeviceResources();
+    SysFont::ReleaseAllDeviceFonts(); // their glyph images are made again on next use
     if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
         return false;
     }

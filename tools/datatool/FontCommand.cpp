@@ -10,11 +10,7 @@
 #include "text/FontData.h"
 #include "text/ImageFont.h"
 
-#if __has_include("gfx/ImageCodecs.h")
 #include "gfx/ImageCodecs.h"
-#else
-#include "gfx/PngWriter.h"
-#endif
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,7 @@
 #include "FontGenerator.h"
 
 // The PNG writer moves in with the image decoders.
-#if __has_include("gfx/ImageCodecs.h")
 #include "gfx/ImageCodecs.h"
-#else
-#include "gfx/PngWriter.h"
-#endif
 
 #include <cstdio>
 #include <cstdlib>
