@@ -2,7 +2,10 @@
 
 #include "app/SplashScreen.h"
 #include "audio/MixerSoundManager.h"
+#include "audio/StreamTrackInterface.h"
 #include "data/Constants.h"
+#include "text/FontRegistry.h"
+#include "text/Fonts.h"
 
 namespace zintra {
 
@@ -35,6 +38,8 @@ void GameApp::OnFocusLost() {
 }
 
 GameApp::~GameApp() {
+    FontRegistry::Global().Clear(); // fonts draw with images of the asset registry
+    assets_.reset();
     soundPlayer_.reset(); // it plays on the sound manager, which the base deletes later
     Log("Stopped Game");
     Log("");
@@ -53,8 +58,23 @@ void GameApp::Initialize() {
     }
     AddDefaultImageFolder();
     soundPlayer_ = std::make_unique<SoundPlayer>(*soundManager_);
+    AssetServices services;
+    services.resourceFolders = imageFolders_;
+    services.loadImage = AssetRegistry::FileLoader(imageFolders_);
+    services.sounds = soundManager_.get();
+    services.music = music_.get();
+    services.audio = &audio_;
+    services.reporter = this;
+    assets_ = std::make_unique<AssetRegistry>(services);
+    fontContext_.reporter = this;
+    fontContext_.images = assets_.get();
+    fontContext_.device = device_.get();
+    fontContext_.resourceFolders = {"fonts/", ""};
+    // First passes: the start-up assets load now; the rest is counted for the loader's progress.
+    AssetManager startupAssets(true, *assets_, imageFolders_, this);
+    Fonts countedFonts(true, FontRegistry::Global(), fontContext_);
     expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
-    loaderStepsTotal_ = ProductLoaderSteps() + 1;
+    loaderStepsTotal_ = ProductLoaderSteps() + startupAssets.AssetCount() + countedFonts.Count() + 1;
     loaderDone_ = false;
     if (showLogos_) {
         AddDialog(new SplashScreen(*this, "logo", kSplashTicks));
@@ -83,6 +103,10 @@ Widget* GameApp::CreateTitleScreen() {
 }
 
 void GameApp::RunLoaderTasks() {
+    auto step = [this] { LoaderProgressStep(); };
+    { AssetManager gameAssets(false, *assets_, imageFolders_, this, step); }
+    audio_.SetSoundVolume(audio_.GetSoundVolume());
+    { Fonts fonts(false, FontRegistry::Global(), fontContext_, step); }
     Constants::Load(*expressionHost_, this);
     LoaderProgressStep();
     if (Constants::Lookup("logging").ToInt() >= 1) {

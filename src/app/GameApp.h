@@ -1,8 +1,10 @@
 #pragma once
 
+#include "animation/AssetManager.h"
 #include "app/AppExpressionHost.h"
 #include "app/ZintraAppBase.h"
 #include "audio/SoundPlayer.h"
+#include "text/FontContext.h"
 
 #include <cstdio>
 #include <memory>
@@ -29,6 +31,8 @@ public:
     void Log(const std::string& text);
     ExpressionHost& Expressions() { return *expressionHost_; }
     SoundPlayer* Player() { return soundPlayer_.get(); }
+    // Images, sounds and tracks by name; null before Initialize.
+    AssetRegistry* Assets() { return assets_.get(); }
 
 protected:
     // How many progress steps the game's own loader tasks take.
@@ -49,6 +53,8 @@ protected:
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<AppExpressionHost> expressionHost_;
     std::unique_ptr<SoundPlayer> soundPlayer_;
+    std::unique_ptr<AssetRegistry> assets_;
+    FontContext fontContext_;
 };
 
 } // namespace zintra

@@ -3,6 +3,8 @@
 #include "app/GameApp.h"
 #include "gfx/Color.h"
 #include "gfx/Graphics.h"
+#include "text/Font.h"
+#include "text/FontRegistry.h"
 #include "widgets/WidgetManager.h"
 
 namespace glimmora {
@@ -50,6 +52,24 @@ void MyTitleScreen::Paint(zintra::Graphics& graphics) {
     graphics.FillRect(x, y, barWidth, 24);
     graphics.SetColor(app_.LoaderDone() ? zintra::Color(120, 220, 120) : zintra::Color(90, 150, 220));
     graphics.FillRect(x + 2, y + 2, (barWidth - 4) * static_cast<float>(app_.LoadingProgress()), 20);
+    // The fonts are loaded with the rest of the tables.
+    if (!app_.LoaderDone()) {
+        return;
+    }
+    zintra::Font* titleFont = zintra::FontRegistry::Global().Find("title");
+    zintra::Font* textFont = zintra::FontRegistry::Global().Find("main");
+    if (titleFont != nullptr) {
+        const std::string title = "Glimmora 7";
+        graphics.SetFont(titleFont);
+        graphics.SetColor(zintra::Color(255, 255, 255));
+        graphics.DrawString(title, (Width() - titleFont->StringWidth(title)) / 2.0f, Height() * 0.4f);
+    }
+    if (textFont != nullptr) {
+        const std::string text = Text();
+        graphics.SetFont(textFont);
+        graphics.SetColor(zintra::Color(255, 255, 255));
+        graphics.DrawString(text, (Width() - textFont->StringWidth(text)) / 2.0f, y + 56);
+    }
 }
 
 void MyTitleScreen::Finish() {
