@@ -60,6 +60,15 @@ AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
 
 AssetRegistry::~AssetRegistry() = default;
 
+std::vector<std::string> AssetRegistry::LoadedImageNames() {
+    std::lock_guard<std::recursive_mutex> lock(imageLock_);
+    std::vector<std::string> names;
+    for (const auto& [name, image] : loadedImages_) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 ImageSurface* AssetRegistry::GetImage(const std::string& name) {
     std::lock_guard<std::recursive_mutex> lock(imageLock_);
     auto it = loadedImages_.find(name);

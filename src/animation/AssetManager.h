@@ -98,6 +98,8 @@ public:
     int GetSoundId(const std::string& name);
     int GetTrackId(const std::string& name);
     bool IsRegisteredImage(const std::string& name);
+    // The names of the loaded images, in name order (for the developer's image dump).
+    std::vector<std::string> LoadedImageNames();
 
     // Every image, sound and track record whose path contains the filter, and the page of every atlas
     // piece whose name contains it.

@@ -4,8 +4,12 @@
 #include "audio/MixerSoundManager.h"
 #include "audio/StreamTrackInterface.h"
 #include "data/Constants.h"
+#include "gfx/ImageCodecs.h"
+#include "gfx/ImageSurface.h"
+
 #include "text/FontRegistry.h"
 #include "text/Fonts.h"
+#include <filesystem>
 
 namespace zintra {
 
@@ -112,6 +116,58 @@ void GameApp::RunLoaderTasks() {
     if (Constants::Lookup("logging").ToInt() >= 1) {
         OpenLog();
     }
+}
+
+namespace {
+
+std::string HtmlText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Every loaded image as "N.png" with an index page naming them (developer key Shift+F11).
+void GameApp::DumpImages(const std::string& folder) {
+    if (assets_ == nullptr) {
+        return;
+    }
+    std::filesystem::create_directories(folder);
+    std::FILE* index = std::fopen((folder + "/imagelist.html").c_str(), "w");
+    if (index == nullptr) {
+        return;
+    }
+    std::fprintf(index, "<html><body><h1>%s images</h1><table>\n", productName_.c_str());
+    int number = 0;
+    for (const std::string& name : assets_->LoadedImageNames()) {
+        ImageSurface* image = assets_->GetImage(name);
+        const uint32_t* pixels = image != nullptr ? image->GetPixels() : nullptr;
+        if (pixels == nullptr) {
+            continue;
+        }
+        const std::string file = std::to_string(number++) + ".png";
+        if (WritePng(folder + "/" + file, pixels, image->ImageWidth(), image->ImageHeight())) {
+            std::fprintf(index, "<tr><td>%s</td><td>%d x %d</td><td><img src=\"%s\"></td></tr>\n",
+                         HtmlText(name).c_str(), image->ImageWidth(), image->ImageHeight(), file.c_str());
+        }
+    }
+    std::fprintf(index, "</table></body></html>\n");
+    std::fclose(index);
 }
 
 void GameApp::UpdateTick() {

@@ -41,6 +41,7 @@ protected:
     virtual bool SkipToTitle() const { return false; }
     void RunLoaderTasks() override;
     void UpdateTick() override;
+    void DumpImages(const std::string& folder) override;
     void OnLoaderFinished() override;
     void OnFocusGained() override;
     void OnFocusLost() override;
