@@ -1,6 +1,7 @@
 #include "game/MyGameApp.h"
 
 #include "game/CatalogueTables.h"
+#include "gfx/ImageSurface.h"
 #include "game/MyLocalization.h"
 #include "game/MyTitleScreen.h"
 
@@ -16,13 +17,16 @@ void MyGameApp::RunLoaderTasks() {
     LoaderProgressStep();
     { GameStats rules(catalogue_, this); }
     LoaderProgressStep();
-    { SetStats sets(catalogue_, this); }
+    {
+        SetStats sets(catalogue_, this,
+                      [this](const std::string& name) { return assets_->GetTrackId(name); });
+    }
     LoaderProgressStep();
     profiles_ = std::make_unique<ProfileManager>(catalogue_, appDataFolder_, this, this);
     LoaderProgressStep();
     { MyLocalization texts(catalogue_, this); }
     LoaderProgressStep();
-    ReadPicturePalette(catalogue_, nullptr);
+    ReadPicturePalette(catalogue_, assets_->GetImage("ArtTiles"));
     LoaderProgressStep();
 }
 
