@@ -28,22 +28,22 @@ std::string FormatValues(const std::string& pattern, const Value* args, size_t c
         }
         // Take the conversion apart: flags, width, precision, length (dropped), conversion letter.
         size_t i = 1;
-        std::string spec = "%";
+        std::string conversionText = "%";
         while (i < piece.size() && std::string_view("-+ #0").find(piece[i]) != std::string_view::npos) {
-            spec += piece[i++];
+            conversionText += piece[i++];
         }
         auto copyNumber = [&]() {
             int digits = 0;
             while (i < piece.size() && IsDigit(piece[i])) {
                 if (digits++ < 3) { // widths and precisions stay below 1000
-                    spec += piece[i];
+                    conversionText += piece[i];
                 }
                 ++i;
             }
         };
         copyNumber();
         if (i < piece.size() && piece[i] == '.') {
-            spec += piece[i++];
+            conversionText += piece[i++];
             copyNumber();
         }
         while (i < piece.size() &&
@@ -58,14 +58,14 @@ std::string FormatValues(const std::string& pattern, const Value* args, size_t c
             continue;
         }
         const Value& arg = args[next++];
-        spec += conversion;
+        conversionText += conversion;
         char buffer[1100];
         switch (conversion) {
             case 's': {
                 std::string text = arg.ToString();
-                int n = std::snprintf(nullptr, 0, spec.c_str(), text.c_str());
+                int n = std::snprintf(nullptr, 0, conversionText.c_str(), text.c_str());
                 std::string formatted(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-                std::snprintf(formatted.data(), formatted.size() + 1, spec.c_str(), text.c_str());
+                std::snprintf(formatted.data(), formatted.size() + 1, conversionText.c_str(), text.c_str());
                 out += formatted;
                 break;
             }
@@ -77,15 +77,17 @@ std::string FormatValues(const std::string& pattern, const Value* args, size_t c
             case 'G':
             case 'a':
             case 'A':
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<double>(arg.ToReal()));
+                std::snprintf(buffer, sizeof buffer, conversionText.c_str(),
+                              static_cast<double>(arg.ToReal()));
                 out += buffer;
                 break;
             case 'c':
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned char>(arg.ToInt()));
+                std::snprintf(buffer, sizeof buffer, conversionText.c_str(),
+                              static_cast<unsigned char>(arg.ToInt()));
                 out += buffer;
                 break;
             default:
-                std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.ToInt());
+                std::snprintf(buffer, sizeof buffer, conversionText.c_str(), arg.ToInt());
                 out += buffer;
                 break;
         }

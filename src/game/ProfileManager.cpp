@@ -1,5 +1,7 @@
 #include "game/ProfileManager.h"
 
+#include "platform/System.h"
+
 #include "game/Catalogue.h"
 #include "game/ParserAttributes.h"
 
@@ -20,29 +22,6 @@ std::string Format(const char* pattern, int a, int b = 0, int c = 0, int d = 0) 
     char text[160];
     std::snprintf(text, sizeof text, pattern, a, b, c, d);
     return text;
-}
-
-// Creates every missing folder of `path`; failures show later when the file cannot be written.
-void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-    }
-    ::mkdir(path.c_str(), 0700);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -196,35 +175,8 @@ bool ProfileManager::SaveProfiles() {
     if (host_ != nullptr && host_->IsScreenSaver()) {
         return false;
     }
-    if (!folder_.empty()) {
-        MakeFolders(folder_);
-    }
-    const std::string path = FilePath();
-    const std::string temp = path + ".tmp";
-    const std::string text = ProfilesText();
-
-    // Write the whole new file beside the old one and only then put it in its place: a crash,
-    // a kill or a full disk in the middle leaves the previous file as it was.
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kUserOnly);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fchmod(fd, kUserOnly) == 0; // a leftover temp file may have had other rights
-    ok = ok && WriteAll(fd, text);
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; failing here loses nothing already written.
-    int dir = ::open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    // A crash, a kill or a full disk in the middle of a save leaves the previous file as it was.
+    return zintra::platform::WriteFileAtomically(FilePath(), ProfilesText(), kUserOnly);
 }
 
 void ProfileManager::ReadStartTag(const std::string& tag, const TableAttributes& attrs) {

@@ -27,8 +27,9 @@ std::string ApplicationDataFolder(const std::string& company, const std::string&
 
 // Replaces a file's content as one step: the text goes to a temporary file beside it, reaches the
 // disk, and is renamed over the old file, so a crash leaves either the old or the new file. The
-// file's folders are made when missing. False when the file could not be written.
-bool WriteFileAtomically(const std::string& path, const std::string& text);
+// file's folders are made when missing; a new file gets `mode` (0600: the user's only). False when
+// the file could not be written.
+bool WriteFileAtomically(const std::string& path, const std::string& text, unsigned mode = 0644);
 
 // The folder holding the running executable, ending in '/'.
 std::string ExecutableFolder();
