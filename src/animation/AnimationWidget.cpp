@@ -24,8 +24,8 @@ AnimationWidget::AnimationWidget(AnimationEnvironment& environment, const std::s
     Initialise(name);
 }
 
-AnimationWidget::AnimationWidget(AnimationEnvironment& environment, float x, float y,
-                                 ExtendedPropertyInterface* image, float opacity)
+AnimationWidget::AnimationWidget(AnimationEnvironment& environment, float x, float y, Image* image,
+                                 float opacity)
     : DynamicWidget(x, y, image, opacity), environment_(environment), layer_(this),
       context_(variables_, environment.Host()) {
     Initialise("");
@@ -485,6 +485,9 @@ void AnimationWidget::AttachAsObject(const std::string& name, Widget* widget) {
     }
     if (auto* dynamic = dynamic_cast<DynamicWidget*>(widget)) {
         dynamic->SetWidgetName(name);
+        if (!dynamic->GetButtonListener()) {
+            dynamic->SetButtonListener(this);
+        }
     }
     WatchRemoval(widget);
     if (!name.empty()) {

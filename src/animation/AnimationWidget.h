@@ -47,18 +47,15 @@ enum AnimationWait : int {
 // The script only runs while the widget is in a managed widget tree. Starting a definition bumps
 // the generation, which ends any run of the old one after its current command.
 class AnimationWidget : public DynamicWidget,
-                        public AnimationListener,
                         public AnimationListener::Reporter,
                         public ClickListener,
-                        public RemovalListener,
-                        public ButtonListener {
+                        public RemovalListener {
 public:
     // Plays the named definition (an undefined name creates an empty one).
     AnimationWidget(AnimationEnvironment& environment, const std::string& name, float x, float y,
                     bool removeWhenDone);
     // Shows an image and runs nothing (the empty definition).
-    AnimationWidget(AnimationEnvironment& environment, float x, float y, ExtendedPropertyInterface* image,
-                    float opacity);
+    AnimationWidget(AnimationEnvironment& environment, float x, float y, Image* image, float opacity);
     ~AnimationWidget() override;
 
     const char* ClassName() const override { return "AnimationWidget"; }

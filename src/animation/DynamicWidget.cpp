@@ -2,6 +2,7 @@
 
 #include "animation/PropertyReference.h"
 #include "animation/Tweener.h"
+#include "widgets/WidgetManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +10,13 @@
 
 namespace zintra {
 
-DynamicWidget::DynamicWidget(float x, float y, ExtendedPropertyInterface* image, float opacity)
+DynamicWidget::DynamicWidget(float x, float y, Image* image, float opacity)
     : image_(image), opacity_(std::fabs(opacity)), lastX_(x), lastY_(y) {
     int width = 0;
     int height = 0;
     if (image_) {
-        width = image_->GetProperty("frame_width").ToInt();
-        height = image_->GetProperty("frame_height").ToInt();
+        width = image_->CellWidth();
+        height = image_->CellHeight();
     }
     x_ = x;
     y_ = y;
@@ -27,6 +28,9 @@ DynamicWidget::~DynamicWidget() {
     NotifyRemovalListeners();
     // Controllers release their blocking count into this widget, so they go while it is whole.
     motion_.Clear();
+    if (ownsImage_) {
+        delete image_;
+    }
     PropertyReference::ReleaseRange(this, reinterpret_cast<const char*>(this) + sizeof(DynamicWidget));
 }
 
@@ -246,7 +250,7 @@ void DynamicWidget::StopAllControllers() {
 }
 
 int DynamicWidget::FrameCount() const {
-    return image_ ? image_->GetProperty("frames").ToInt() : 0;
+    return image_ ? image_->FrameCount() : 0;
 }
 
 void DynamicWidget::SetFrame(int frame) {
@@ -271,7 +275,7 @@ void DynamicWidget::ConfigureTrack(bool maskTrack, FrameDirection direction, int
                                    int cycles, int min, float timer, float crossfade,
                                    const std::vector<int>& sequence) {
     if (maskTrack) {
-        int frames = maskImage_ ? maskImage_->GetProperty("frames").ToInt() : 0;
+        int frames = maskImage_ ? maskImage_->FrameCount() : 0;
         maskTrack_.Configure(direction, max, interval, cycles, min, timer, 0.0f, {}, frames);
     } else {
         imageTrack_.Configure(direction, max, interval, cycles, min, timer, crossfade, sequence,
@@ -292,10 +296,17 @@ void DynamicWidget::CrossfadeToFrame(int frame, float time, std::unique_ptr<Easi
     Invalidate();
 }
 
-void DynamicWidget::SetImage(ExtendedPropertyInterface* image) {
+void DynamicWidget::SetImage(Image* image) {
+    if (image == image_) {
+        return;
+    }
+    if (ownsImage_) {
+        delete image_;
+        ownsImage_ = false;
+    }
     image_ = image;
-    int width = image_ ? image_->GetProperty("frame_width").ToInt() : 0;
-    int height = image_ ? image_->GetProperty("frame_height").ToInt() : 0;
+    int width = image_ ? image_->CellWidth() : 0;
+    int height = image_ ? image_->CellHeight() : 0;
     Resize(width, height);
     if (imageTrack_.frame >= FrameCount()) {
         imageTrack_.frame = 0;
@@ -452,6 +463,9 @@ bool DynamicWidget::RunWhenDoneActions() {
 }
 
 void DynamicWidget::Tick() {
+    if (buttonListener_ && IsPressed() && IsHovered()) {
+        buttonListener_->ButtonHeld(Id());
+    }
     std::optional<bool> visible = flash_.Tick();
     if (visible) {
         SetVisible(*visible);
@@ -512,6 +526,67 @@ void DynamicWidget::AbsolutePosition(float& x, float& y) const {
     // The manager at the top is the screen itself and moves nothing.
     for (const WidgetContainer* node = Parent(); node && node->Parent(); node = node->Parent()) {
         node->ToParentCoordinates(x, y);
+    }
+}
+
+void DynamicWidget::OnPress(int x, int y, int code) {
+    Widget::OnPress(x, y, code);
+    if (buttonListener_) {
+        buttonListener_->ButtonPressedWithCode(Id(), code);
+    }
+}
+
+void DynamicWidget::ReleaseNotice(int x, int y) {
+    if (!buttonListener_) {
+        return;
+    }
+    WidgetManager* manager = Manager();
+    bool focused = !manager || manager->ApplicationHasFocus();
+    if ((IsHovered() || !listenToMouse_) && focused) {
+        buttonListener_->ButtonReleased(Id());
+    }
+}
+
+void DynamicWidget::OnPointerEntered() {
+    if (buttonListener_) {
+        buttonListener_->ButtonEntered(Id());
+    }
+}
+
+void DynamicWidget::OnPointerLeft() {
+    if (buttonListener_) {
+        buttonListener_->ButtonLeft(Id());
+    }
+}
+
+void DynamicWidget::OnPointerMoved(int x, int y) {
+    if (buttonListener_) {
+        buttonListener_->ButtonMoved(Id(), x, y);
+    }
+}
+
+void DynamicWidget::AttachedToParent(WidgetContainer* parent) {
+    Widget::AttachedToParent(parent);
+    if (!buttonListener_) {
+        buttonListener_ = dynamic_cast<ButtonListener*>(parent);
+    }
+}
+
+void DynamicWidget::AnimationDone(int id) {
+    if (auto* listener = dynamic_cast<AnimationListener*>(parent_)) {
+        listener->AnimationDone(id);
+    }
+}
+
+void DynamicWidget::AnimationPersisting(int id) {
+    if (auto* listener = dynamic_cast<AnimationListener*>(parent_)) {
+        listener->AnimationPersisting(id);
+    }
+}
+
+void DynamicWidget::AnimationSignal(int id, const std::string& message) {
+    if (auto* listener = dynamic_cast<AnimationListener*>(parent_)) {
+        listener->AnimationSignal(id, message);
     }
 }
 

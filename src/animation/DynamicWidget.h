@@ -5,8 +5,11 @@
 #include "animation/ExtendedPropertyInterface.h"
 #include "animation/FrameTrack.h"
 #include "animation/MotionRegistry.h"
+#include "gfx/Image.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/Matrix4.h"
+#include "widgets/AnimationListener.h"
+#include "widgets/ButtonListener.h"
 #include "widgets/RemovalListener.h"
 #include "widgets/Widget.h"
 
@@ -24,9 +27,16 @@ namespace zintra {
 // crossfading, a blink, running motion (controllers, oscillations, clamps) and when-done actions
 // that fire once the widget stops changing.
 //
-// Times are update ticks. The image is read through its property interface ("frames",
-// "frame_width", "frame_height", "name"); it is borrowed from the asset registry.
-class DynamicWidget : public Widget, public ExtendedPropertyInterface, public ControlledWidget {
+// Times are update ticks. The image is borrowed from the asset registry unless the widget made a
+// private copy of it (OwnImage).
+//
+// Mouse events are passed to the widget's button listener with the widget id, and animation
+// notifications it hears are passed up to the parent's animation listener.
+class DynamicWidget : public Widget,
+                      public ButtonListener,
+                      public AnimationListener,
+                      public ExtendedPropertyInterface,
+                      public ControlledWidget {
 public:
     // Marks a set-center argument that keeps that component of the pivot.
     static constexpr float kKeepCenter = 268435456.0f;
@@ -42,7 +52,7 @@ public:
 
     // Placed at (x, y) with the size of one cell of the image, or 0 x 0 without one. The opacity is
     // kept as its absolute value.
-    DynamicWidget(float x, float y, ExtendedPropertyInterface* image, float opacity);
+    DynamicWidget(float x, float y, Image* image, float opacity);
     ~DynamicWidget() override;
 
     const char* ClassName() const override { return "DynamicWidget"; }
@@ -89,11 +99,16 @@ public:
     float CrossfadeWeight() const { return crossfadeWeight_; }
 
     // Appearance.
-    ExtendedPropertyInterface* Image() const { return image_; }
-    // Resizes to one cell of the new image and keeps the frame when the new image has it.
-    void SetImage(ExtendedPropertyInterface* image);
-    void SetMaskImage(ExtendedPropertyInterface* mask) { maskImage_ = mask; }
-    ExtendedPropertyInterface* MaskImage() const { return maskImage_; }
+    Image* GetImage() const { return image_; }
+    // Resizes to one cell of the new image and keeps the frame when the new image has it. An owned
+    // previous image is deleted.
+    void SetImage(Image* image);
+    // Replaces the image by a private copy the widget owns, so its pixels can be changed for this
+    // widget alone. False when there is no image or it cannot be copied.
+    bool OwnImage();
+    bool OwnsImage() const { return ownsImage_; }
+    void SetMaskImage(Image* mask) { maskImage_ = mask; }
+    Image* MaskImage() const { return maskImage_; }
     // The pivot of the transform, in widget coordinates; kKeepCenter keeps a component.
     void SetCenter(float x, float y, float z);
     void Flip(bool vertical);
@@ -109,6 +124,25 @@ public:
     // counter starting at initialCounter (scripts use -20).
     void StartFlash(int interval, int cycles, int initialCounter = -20);
     const FlashState& Flash() const { return flash_; }
+
+    // Borrowed. A widget added to a parent without one takes the parent when it is a listener.
+    ButtonListener* GetButtonListener() const { return buttonListener_; }
+    void SetButtonListener(ButtonListener* listener) { buttonListener_ = listener; }
+    // With listening off a release is reported even when the mouse has left the widget.
+    void SetListenToMouse(bool on) { listenToMouse_ = on; }
+
+    // Mouse events go to the button listener.
+    void OnPress(int x, int y, int code) override;
+    void ReleaseNotice(int x, int y) override;
+    void OnPointerEntered() override;
+    void OnPointerLeft() override;
+    void OnPointerMoved(int x, int y) override;
+    void AttachedToParent(WidgetContainer* parent) override;
+
+    // Notifications from animations below are passed to the parent's listener.
+    void AnimationDone(int id) override;
+    void AnimationPersisting(int id) override;
+    void AnimationSignal(int id, const std::string& message) override;
 
     const std::string& WidgetName() const { return widgetName_; }
     void SetWidgetName(std::string name) { widgetName_ = std::move(name); }
@@ -132,7 +166,7 @@ public:
 
     // One frame of dt ticks (already scaled by the timers of this widget and its ancestors).
     virtual void Update(float dt);
-    // Once per update tick: the blink.
+    // Once per update tick: the held notice while pressed under the mouse, then the blink.
     void Tick() override;
     void TickFraction(float amount) override { Update(amount); }
     // "timer" scales the time of this widget and its whole subtree.
@@ -223,13 +257,15 @@ private:
     void ApplyCrossfadeRequest(const FrameTrack::Result& result);
     int RandomBetween(int lo, int hi);
 
-    ExtendedPropertyInterface* image_;
+    Image* image_;
     float z_ = 0.0f;
     float angle_ = 0.0f; // radians
     float rotationAxis_[3] = {0.0f, 0.0f, 1.0f};
     int flipX_ = 1;
     int flipY_ = 1;
-    ExtendedPropertyInterface* maskImage_ = nullptr;
+    ButtonListener* buttonListener_ = nullptr;
+    bool listenToMouse_ = true;
+    Image* maskImage_ = nullptr;
     float maskRect_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool useMaskRect_ = false;
     int drawMode_ = 0;
@@ -261,6 +297,7 @@ private:
     float lastX_;
     float lastY_;
     WhenDoneActions whenDone_;
+    bool ownsImage_ = false;
     bool transformDirty_ = true;
     bool inverseDirty_ = false;
     bool hasTransform_ = false;

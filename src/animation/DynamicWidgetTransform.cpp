@@ -2,6 +2,8 @@
 // precise hit test.
 #include "animation/DynamicWidget.h"
 
+#include "data/Constants.h"
+
 #include <cmath>
 
 namespace zintra {
@@ -76,6 +78,13 @@ Matrix4 Inverse(const Matrix4& matrix) {
         (&result.m[0][0])[i] = inv[i] / determinant;
     }
     return result;
+}
+
+// Whether the image still has its pixels in memory (reading them back from the device for every
+// mouse test would be far too slow).
+bool KeepsPixels(Image* image) {
+    ImageSurface* surface = image->GetSurface();
+    return surface && (surface->HasPixels() || !surface->CompressedCells().empty());
 }
 
 } // namespace
@@ -191,7 +200,28 @@ bool DynamicWidget::HitsPrecisely(float x, float y) {
         ix = p.x + w * 0.5f;
         iy = p.y + h * 0.5f;
     }
-    return ix >= 0.0f && iy >= 0.0f && ix < w && iy < h;
+    if (!(ix >= 0.0f && iy >= 0.0f && ix < w && iy < h)) {
+        return false;
+    }
+    if (!checkPixels_ || !KeepsPixels(image_)) {
+        return true;
+    }
+    // Read at every test: the constants table arrives from the loader after the first screens.
+    int threshold = Constants::Lookup("opacity_threshold").ToInt();
+    auto alphaAt = [](Image* image, float fx, float fy, int frame) {
+        return static_cast<int>(image->GetPixel(static_cast<int>(fx), static_cast<int>(fy), frame) >> 24);
+    };
+    if (alphaAt(image_, ix, iy, imageTrack_.frame) <= threshold) {
+        return false;
+    }
+    if (maskImage_) {
+        float mx = ix * static_cast<float>(maskImage_->CellWidth()) / w;
+        float my = iy * static_cast<float>(maskImage_->CellHeight()) / h;
+        if (alphaAt(maskImage_, mx, my, maskTrack_.frame) <= threshold) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zintra

@@ -1,6 +1,8 @@
 // The transform of a dynamic widget: the matrix, mapping points through it, hit tests and drawing.
 #include "animation/DynamicWidget.h"
+#include "data/Constants.h"
 #include "gfx/DeviceFixture.h"
+#include "gfx/ImageSurface.h"
 #include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -118,13 +120,17 @@ TEST(DynamicTransform, HitsAndAbsolutePositionsGoThroughRecursiveTransforms) {
     EXPECT_NEAR(child->GetProperty("abs_y").ToReal(), 2.0f, 1e-3f);
 }
 
+// A picture of one colour in memory, without a device.
+std::unique_ptr<ImageSurface> SolidImage(int width, int height, uint32_t argb) {
+    auto image = std::make_unique<ImageSurface>();
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
+    image->SetPixels(false, pixels.data(), width, height);
+    return image;
+}
+
 TEST(DynamicTransform, PreciseHitCarriesThePointIntoTheImage) {
-    class Image : public ExtendedPropertyInterface {
-    public:
-        Value GetProperty(const std::string& name) override {
-            return name == "frame_width" ? Value::Int(40) : name == "frame_height" ? Value::Int(20) : Value();
-        }
-    } image;
+    std::unique_ptr<ImageSurface> picture = SolidImage(40, 20, 0xff000000u);
+    ImageSurface& image = *picture;
     DynamicWidget widget(0.0f, 0.0f, &image, 1.0f);
     EXPECT_TRUE(widget.HitsPrecisely(39.0f, 19.0f));
     widget.SetProperty("angle", kQuarterTurn); // now 20 wide and 40 tall about (20, 10)
@@ -138,6 +144,50 @@ TEST(DynamicTransform, PreciseHitCarriesThePointIntoTheImage) {
     plain.SetProperty("angle", kQuarterTurn);
     EXPECT_TRUE(plain.HitsPrecisely(9.0f, 9.0f)) << "without an image the local box decides";
     EXPECT_FALSE(plain.HitsPrecisely(10.0f, 5.0f));
+}
+
+TEST(DynamicTransform, PreciseHitChecksTheAlphaOfThePixelAndTheMask) {
+    Constants::Clear();
+    Constants::Table()["opacity_threshold"] = Value::Int(100);
+    // Two frames of 8 x 4: frame 0 opaque on its left half only, frame 1 opaque everywhere.
+    std::vector<uint32_t> pixels(16 * 4, 0xff102030u);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 4; x < 8; ++x) {
+            pixels[static_cast<size_t>(y) * 16 + x] = 0x64102030u; // alpha 100: not above the threshold
+        }
+    }
+    ImageSurface image;
+    image.SetPixels(false, pixels.data(), 16, 4);
+    image.SetCellGrid(2, 1);
+    DynamicWidget widget(0.0f, 0.0f, &image, 1.0f);
+    struct Case {
+        const char* what;
+        int frame;
+        bool checkPixels;
+        float x;
+        bool hits;
+    };
+    const Case cases[] = {
+        {"opaque pixel", 0, true, 1.0f, true},
+        {"alpha at the threshold", 0, true, 5.0f, false},
+        {"pixels not checked", 0, false, 5.0f, true},
+        {"the current frame is read", 1, true, 5.0f, true},
+    };
+    for (const Case& c : cases) {
+        widget.SetFrame(c.frame);
+        widget.SetCheckPixels(c.checkPixels);
+        EXPECT_EQ(widget.HitsPrecisely(c.x, 1.0f), c.hits) << c.what;
+    }
+    // A mask of half the size: its right half is clear, so the widget's right half misses.
+    std::vector<uint32_t> maskPixels = {0xffffffffu, 0xffffffffu, 0, 0, 0xffffffffu, 0xffffffffu, 0, 0};
+    ImageSurface mask;
+    mask.SetPixels(false, maskPixels.data(), 4, 2);
+    widget.SetCheckPixels(true);
+    widget.SetFrame(1);
+    widget.SetMaskImage(&mask);
+    EXPECT_TRUE(widget.HitsPrecisely(2.0f, 1.0f));
+    EXPECT_FALSE(widget.HitsPrecisely(6.0f, 1.0f)) << "the mask pixel at the scaled position is clear";
+    Constants::Clear();
 }
 
 // A widget that fills its box with one colour.

@@ -3,6 +3,7 @@
 #include "animation/ExpressionHost.h"
 #include "animation/Oscillation.h"
 #include "animation/PropertyReference.h"
+#include "gfx/ImageSurface.h"
 #include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,30 +12,15 @@ namespace {
 
 using namespace zintra;
 
-// An image of cols x rows cells of 16 x 8 pixels, as the image registry presents it.
-class FakeImage : public ExtendedPropertyInterface {
+// An image of cols x rows cells of 16 x 8 pixels, kept in memory without a device.
+class FakeImage : public ImageSurface {
 public:
-    FakeImage(std::string name, int cols, int rows) : name_(std::move(name)), cols_(cols), rows_(rows) {}
-    Value GetProperty(const std::string& name) override {
-        if (name == "name") {
-            return Value::String(name_);
-        }
-        if (name == "frames") {
-            return Value::Int(cols_ * rows_);
-        }
-        if (name == "frame_width") {
-            return Value::Int(16);
-        }
-        if (name == "frame_height") {
-            return Value::Int(8);
-        }
-        return Value::Bool(false);
+    FakeImage(std::string name, int cols, int rows) {
+        SetName(std::move(name));
+        std::vector<uint32_t> pixels(static_cast<size_t>(16 * cols) * (8 * rows), 0xff808080u);
+        SetPixels(false, pixels.data(), 16 * cols, 8 * rows);
+        SetCellGrid(cols, rows);
     }
-
-private:
-    std::string name_;
-    int cols_;
-    int rows_;
 };
 
 TEST(DynamicWidget, ConstructionTakesOneCellAndTheAbsoluteOpacity) {
@@ -380,6 +366,103 @@ TEST(DynamicWidgetChanges, WritesInvalidateOnlyWhatCanShow) {
         ASSERT_FALSE(manager.IsDirty());
         widget->SetProperty(row.property, 5.0f);
         EXPECT_EQ(manager.IsDirty(), row.dirty) << row.property << " at opacity " << row.opacity;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Records the button events it hears as "event id [args]".
+class RecordingListener : public zintra::DynamicWidget {
+public:
+    RecordingListener() : DynamicWidget(0.0f, 0.0f, nullptr, 1.0f) { Resize(200, 200); }
+    void ButtonPressedWithCode(int id, int code) override { Log("press", id, code); }
+    void ButtonReleased(int id) override { Log("release", id); }
+    void ButtonHeld(int id) override { Log("held", id); }
+    void ButtonEntered(int id) override { Log("enter", id); }
+    void ButtonLeft(int id) override { Log("leave", id); }
+    void ButtonMoved(int id, int x, int y) override { Log("move", id, x, y); }
+
+    std::vector<std::string> events;
+    int expectedId = 0; // the id written as "child"
+
+private:
+    void Log(const char* what, int id, int a = -1, int b = -1) {
+        std::string line = std::string(what) + (id == expectedId ? " child" : " other");
+        if (a != -1) {
+            line += " " + std::to_string(a);
+        }
+        if (b != -1) {
+            line += " " + std::to_string(b);
+        }
+        events.push_back(line);
+    }
+};
+
+TEST(DynamicWidgetButtons, MouseEventsReachTheParentAsListener) {
+    zintra::test::FakeHost host;
+    zintra::WidgetManager manager(host);
+    auto* parent = new RecordingListener;
+    auto* child = new zintra::DynamicWidget(10.0f, 10.0f, nullptr, 1.0f);
+    child->Resize(20, 20);
+    child->SetMouseVisible(true);
+    manager.AttachChild(parent);
+    parent->AttachChild(child);
+    parent->expectedId = child->Id();
+    ASSERT_EQ(child->GetButtonListener(), parent) << "the parent becomes the listener";
+
+    manager.PointerMoved(15, 15);
+    manager.PointerMoved(16, 15);
+    manager.ButtonPressed(1, 16, 15);
+    manager.TickFrame();
+    manager.ButtonReleased(1, 16, 15);
+    manager.ButtonPressed(1, 16, 15);
+    manager.PointerMoved(50, 50); // dragged off the widget: no held notice, no release
+    manager.TickFrame();
+    manager.ButtonReleased(1, 50, 50);
+    const std::vector<std::string> expected = {
+        "enter child", "move child 5 5", "move child 6 5", "press child 1",
+        "held child",  "release child",  "press child 1",  "leave child",
+    };
+    EXPECT_EQ(parent->events, expected);
+}
+
+TEST(DynamicWidgetButtons, ReleaseNeedsTheMouseOverOrListeningOffAndTheApplicationFocused) {
+    struct Case {
+        const char* what;
+        bool listenToMouse;
+        bool focused;
+        int releaseX;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"over the widget", true, true, 15, true},
+        {"moved off", true, true, 60, false},
+        {"moved off, not listening", false, true, 60, true},
+        {"application without focus", true, false, 15, false},
+    };
+    for (const Case& c : cases) {
+        zintra::test::FakeHost host;
+        zintra::WidgetManager manager(host);
+        auto* parent = new RecordingListener;
+        auto* child = new zintra::DynamicWidget(10.0f, 10.0f, nullptr, 1.0f);
+        child->Resize(20, 20);
+        child->SetMouseVisible(true);
+        child->SetListenToMouse(c.listenToMouse);
+        manager.AttachChild(parent);
+        parent->AttachChild(child);
+        parent->expectedId = child->Id();
+        manager.PointerMoved(15, 15);
+        manager.ButtonPressed(1, 15, 15);
+        manager.PointerMoved(c.releaseX, 15);
+        if (!c.focused) {
+            manager.ApplicationFocusLost();
+        }
+        manager.ButtonReleased(1, c.releaseX, 15);
+        bool released =
+            std::find(parent->events.begin(), parent->events.end(), "release child") != parent->events.end();
+        EXPECT_EQ(released, c.reported) << c.what;
     }
 }
 
