@@ -121,6 +121,7 @@ public:
     int DrawMode() const { return drawMode_; }
     void SetCull(bool on) { cull_ = on; }
     void SetCheckPixels(bool on) { checkPixels_ = on; }
+    bool ChecksPixels() const { return checkPixels_; }
     void SetMaskRect(float x, float y, float width, float height);
     // Blinks: interval ticks shown and interval hidden, for cycles flashes (0 = forever), the
     // counter starting at initialCounter (scripts use -20).
