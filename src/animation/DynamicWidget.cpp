@@ -315,6 +315,11 @@ void DynamicWidget::SetImage(Image* image) {
     Invalidate();
 }
 
+void DynamicWidget::AdoptImage(std::unique_ptr<Image> image) {
+    SetImage(image.release());
+    ownsImage_ = image_ != nullptr;
+}
+
 bool DynamicWidget::OwnImage() {
     if (!image_) {
         return false;

@@ -108,6 +108,8 @@ public:
     // Replaces the image by a private copy the widget owns, so its pixels can be changed for this
     // widget alone. False when there is no image or it cannot be copied.
     bool OwnImage();
+    // Shows an image the widget owns from now on.
+    void AdoptImage(std::unique_ptr<Image> image);
     bool OwnsImage() const { return ownsImage_; }
     void SetMaskImage(Image* mask) { maskImage_ = mask; }
     Image* MaskImage() const { return maskImage_; }
