@@ -192,6 +192,44 @@ TEST_F(ShaderTest, ConstantsStartAtTheirDefaultsAndSavedValuesAreSentAgain) {
     EXPECT_TRUE(NearArgb(Pixel(4, 4), 0xffff0000, 0));
 }
 
+TEST_F(ShaderTest, ConstantsOfEachKindTakeTheirValuesFromTheFirstElementOn) {
+    // Pick chooses which constant the pixel's red shows.
+    ShaderProgram* program =
+        Make("uniform int Pick;\n"
+             "uniform vec2 Pair;\n"
+             "uniform vec3 Triple;\n"
+             "uniform vec4 Quad = vec4(0.0, 0.0, 0.0, 0.5);\n"
+             "uniform float List[2];\n"
+             "uniform bool Flag;\n"
+             "vec4 PS(vec4 color, vec2 uv, vec2 uv2) {\n"
+             "    float red = Pick == 0 ? Pair.y : Pick == 1 ? Triple.z : Pick == 2 ? Quad.w\n"
+             "              : Pick == 3 ? List[1] : (Flag ? 1.0 : 0.0);\n"
+             "    return vec4(red, 0.0, 0.0, 1.0);\n"
+             "}\n");
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        int pick;
+        uint32_t expected;
+    } cases[] = {
+        {"Pair", {0.0f, 1.0f}, 0, 0xffff0000},
+        {"Triple", {0.0f, 0.0f, 0.5f}, 1, 0xff800000},
+        // Fewer values than the constant holds: the rest keep theirs.
+        {"Quad", {1.0f}, 2, 0xff800000},
+        {"List", {0.0f, 1.0f}, 3, 0xffff0000},
+        {"Flag", {1.0f}, 4, 0xffff0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(program->SetConstant("Pick", static_cast<float>(c.pick)));
+        ASSERT_TRUE(program->SetConstant(c.name, c.values.data(), static_cast<int>(c.values.size())));
+        Fill(program, Color::White());
+        EXPECT_TRUE(NearArgb(Pixel(4, 4), c.expected, 1));
+    }
+    // The samplers are the layer's, not constants.
+    EXPECT_FALSE(program->SetConstant("Texture0", 1.0f));
+}
+
 TEST_F(ShaderTest, AfterTheDeviceIsMadeAgainAProgramCompilesAtItsNextUseWithItsDefaults) {
     ShaderProgram* amount = Make(kAmountSource);
     ASSERT_TRUE(amount->SetConstant("Amount", 1.0f));
