@@ -88,6 +88,8 @@ AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& co
                                        : Argument(command, "name", Value::String("")).ToString();
             variables->erase(variable);
         }
+    } else if (name == "shader" || name == "set-shader-constant") {
+        ShaderCommand(command);
     } else if (name == "do") {
         DoAction(Argument(command, "action", Value::String("")).ToString(),
                  Argument(command, "parameter", Value::String("")).ToString(),

@@ -7,6 +7,7 @@ namespace zintra {
 class AnimationTable;
 class AnimationWidget;
 class ExpressionHost;
+class RenderDevice;
 class WidgetContainer;
 struct AnimationCommand;
 
@@ -38,6 +39,8 @@ public:
     // Whether a sound instance or a music track is still playing; nothing plays by default.
     virtual bool IsSoundPlaying(int soundId) { return false; }
     virtual bool IsTrackPlaying(int trackId) { return false; }
+    // The device shaders and pictures are made on; null without one.
+    virtual RenderDevice* Device() { return nullptr; }
 
     // Commands one run, together with the runs it starts (children that run as they are added),
     // may execute before it lets the frame go on; the scripts continue in the next update, so a

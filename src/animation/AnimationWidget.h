@@ -217,6 +217,8 @@ private:
     Step ForCommand(const AnimationCommand& command);
     void BreakOrContinue(bool isBreak);
     Step SignalCommand(const AnimationCommand& command);
+    // "shader" and "set-shader-constant" on the target object.
+    void ShaderCommand(const AnimationCommand& command);
     // In a managed tree whose every ancestor is still attached (not in the middle of a removal).
     bool FullyInTree() const;
 

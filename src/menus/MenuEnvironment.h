@@ -10,7 +10,6 @@ namespace zintra {
 
 class ImageSurface;
 class Menu;
-class RenderDevice;
 class SoundPlayer;
 class Widget;
 
@@ -44,8 +43,6 @@ public:
         return nullptr;
     }
     virtual SoundPlayer* Sounds() { return nullptr; }
-    // The device pictures of the screen are made on; null without one.
-    virtual RenderDevice* Device() { return nullptr; }
 
     // Open menus, oldest first, and the active one.
     const std::vector<Menu*>& OpenMenus() const { return openMenus_; }
