@@ -63,8 +63,9 @@ public:
     virtual void ResumeTracks(const std::string* context);
 
     // "notice-menu": opens a notice dialog with that text key (title and body are the texts of the
-    // key with "_title" and "_text") on top of everything and returns it; the animation listens for
-    // its removal. Null when the program shows no notices: the script then goes on.
+    // key with "_title" and "_text"; font "menu", layer 2, no menu behind it) on top of everything
+    // and returns it; the animation listens for its removal. Null when the program shows no
+    // notices: the script then goes on.
     virtual DynamicWidget* OpenNoticeMenu(AnimationWidget& owner, const std::string& textKey) {
         return nullptr;
     }

@@ -101,7 +101,7 @@ bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
         std::vector<int> sequence;
         if (!mask && command.Has("sequence")) {
             for (float item : RealListArgument(command, "sequence")) {
-                sequence.push_back(static_cast<int>(item));
+                sequence.push_back(TruncateToInt(item));
             }
         }
         object->ConfigureTrack(mask, DirectionByName(text("dir")), integer("max", -1), real("rate", 0.0f),

@@ -130,7 +130,9 @@ std::vector<float> AnimationWidget::RealListArgument(const AnimationCommand& com
         return values;
     }
     for (const Value& item : context_.EvaluateList(command.Attr(name))) {
-        values.push_back(std::strtof(item.ToString().c_str(), nullptr));
+        // Numbers keep their precision; anything else is read through its text.
+        bool number = item.Type() == ValueType::Int || item.Type() == ValueType::Real;
+        values.push_back(number ? item.ToReal() : static_cast<float>(LeadingReal(item.ToString())));
     }
     return values;
 }
@@ -254,7 +256,7 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
         float targetX = real("x", x) + real("dx", 0.0f) - AlignShift(text("align"), false, width, height);
         float targetY =
             real("y", *yProperty) + real("dy", 0.0f) - AlignShift(text("valign"), true, width, height);
-        if (static_cast<int>(targetY) == static_cast<int>(*yProperty)) {
+        if (TruncateToInt(targetY) == TruncateToInt(*yProperty)) {
             *yProperty += maxDy < 0 ? 1.0f : -1.0f; // a hop needs two different heights
             object->ApplyPropertyChange(kChangePosition);
         }
@@ -303,10 +305,12 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
     } else if (name == "bind") {
         PropertyList properties = ResolveProperties(*object, command);
         std::vector<std::string> formulas = ExpressionContext::RawList(command.Attr("value"));
+        if (formulas.empty()) {
+            return true; // nothing to bind to
+        }
         std::vector<Binder::Target> entries;
         for (size_t i = 0; i < properties.floats.size(); ++i) {
-            std::string formula = formulas.empty() ? "0" : formulas[std::min(i, formulas.size() - 1)];
-            entries.push_back({properties.floats[i], std::move(formula)});
+            entries.push_back({properties.floats[i], formulas[std::min(i, formulas.size() - 1)]});
         }
         object->AddController(std::make_unique<Binder>(object, text("controller"), properties.changeBits,
                                                        entries, variables_, environment_.Host()));
@@ -315,7 +319,7 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
     } else if (name == "oscillate") {
         PropertyList properties = ResolveProperties(*object, command);
         std::vector<float> amplitudes =
-            command.Has("angle") && command.Has("amplitude")
+            command.Has("angle")
                 ? AngleVector(real("angle", 0.0f), ListItem(RealListArgument(command, "amplitude"), 0))
                 : RealListArgument(command, "amplitude");
         ExpressionHost& host = environment_.Host();

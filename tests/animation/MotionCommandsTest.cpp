@@ -338,5 +338,29 @@ TEST_F(Motion, RecursionAndFlash) {
     EXPECT_EQ(box->GetColorRecursion(), DynamicWidget::ColorRecursion::Inherit);
 }
 
+TEST_F(Motion, HostileNumbersNeitherCrashNorHang) {
+    const char* scripts[] = {
+        R"(<arc id="box" y="1e30" min_dy="-2147483647" max_dy="2147483647" time="2147483647"/>)",
+        R"(<arc id="box" dy="-1e38" min_dy="5" max_dy="-5" time="1"/>)",
+        R"(<arc id="box" dy="10" min_dy="-1" max_dy="-1000" time="3"/>)",
+        R"(<change id="box" property="x,y,opacity" end="1e39,-1e39" time="-5" timer="1e30"/>)",
+        R"(<propel id="box" property="x" velocity="1e38" end="-1e38" curve_speed="-1" snap="1"/>)",
+        R"(<oscillate id="box" property="x" amplitude="1e38" rate="0" timer="-1e30" curve="noise"/>)",
+        R"(<oscillate id="box" property="x" amplitude="1" rate="1e-30" start="random"/>)",
+        R"(<cycle id="box" rate="1e-30" min="-7" max="99" sequence="1e20,-1e20,9" dir="random"/>)",
+        R"(<cycle-mask id="box" rate="1" max="-100" min="50"/><set-mask-frame id="box" frame="-3"/>)",
+        R"(<set-frame id="box" frame="2147483647"/><fade-to-frame id="box" frame="-9" time="0"/>)",
+        R"(<shear id="box" x="1e38" y="-1e38" speed="1e38" accel="-1" decay="1e10"/>)",
+        R"(<circle id="box" x="2147483647" y="-2147483647" angle="1e38" time="-1"/>)",
+        R"(<flash id="box" interval="2147483647" cycles="-1" timer_init="-2147483647"/>)",
+        R"(<rotation-axis id="box"/><tesselate id="box" rows="2147483647" cols="-5"/><set-center id="box" x="1e38"/>)",
+        R"(<clamp id="box" property="x" min="10" max="-10"/><bind id="box" property="x" value=""/>)",
+    };
+    for (const char* script : scripts) {
+        RunWithBox(script);
+        Ticks(3);
+    }
+}
+
 } // namespace
 } // namespace zintra::test
