@@ -13,6 +13,12 @@ namespace zintra {
 
 AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& command) {
     const std::string& name = command.name;
+    if (std::optional<Step> step = RunSoundCommand(command)) {
+        return *step;
+    }
+    if (RunMotionCommand(command) || RunAppearanceCommand(command)) {
+        return Step::GoOn;
+    }
     if (name == "wait-for") {
         return WaitFor(command);
     }
