@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "animation/AnimationStats.h"
 #include "animation/GradientNoise.h"
 #include "app/SplashScreen.h"
 #include "audio/MixerSoundManager.h"
@@ -43,6 +44,13 @@ void GameApp::OnFocusLost() {
 }
 
 GameApp::~GameApp() {
+    Shutdown();
+    // The loader fills this class's registries: it must be done before they go.
+    while (loaderStarted_ && !loaderFinished_) {
+        GetClock().SleepMs(20);
+    }
+    DestroyWidgets(); // scripts and menus hold the menu environment, which goes with this class
+    menus_.reset();
     FontRegistry::Global().Clear(); // fonts draw with images of the asset registry
     assets_.reset();
     soundPlayer_.reset(); // it plays on the sound manager, which the base deletes later
@@ -78,9 +86,15 @@ void GameApp::Initialize() {
     // First passes: the start-up assets load now; the rest is counted for the loader's progress.
     AssetManager startupAssets(true, *assets_, imageFolders_, this);
     Fonts countedFonts(true, FontRegistry::Global(), fontContext_);
+    AnimationStats countedAnimations(AnimationTable::Process(), true, this);
+    countedAnimations.LoadAll();
     GradientNoise::Shared(); // the noise tables, made before any script can ask for noise
     expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
-    loaderStepsTotal_ = ProductLoaderSteps() + startupAssets.AssetCount() + countedFonts.Count() + 1;
+    expressionHost_->SetAssets(assets_.get());
+    menus_ = std::make_unique<AppMenuEnvironment>(*this, *expressionHost_, AnimationTable::Process());
+    menus_->SetAudio(soundPlayer_.get(), soundManager_.get(), music_.get());
+    loaderStepsTotal_ = ProductLoaderSteps() + startupAssets.AssetCount() + countedFonts.Count() +
+                        countedAnimations.AnimationCount() + 1;
     loaderDone_ = false;
     if (showLogos_) {
         AddDialog(new SplashScreen(*this, "logo", kSplashTicks));
@@ -115,6 +129,11 @@ void GameApp::RunLoaderTasks() {
     { Fonts fonts(false, FontRegistry::Global(), fontContext_, step); }
     Constants::Load(*expressionHost_, this);
     LoaderProgressStep();
+    {
+        AnimationStats animations(AnimationTable::Process(), false, this);
+        animations.SetProgressStep(step);
+        animations.LoadAll();
+    }
     if (Constants::Lookup("logging").ToInt() >= 1) {
         OpenLog();
     }

@@ -2,6 +2,7 @@
 
 #include "animation/AssetManager.h"
 #include "app/AppExpressionHost.h"
+#include "app/AppMenuEnvironment.h"
 #include "app/ZintraAppBase.h"
 #include "audio/SoundPlayer.h"
 #include "text/FontContext.h"
@@ -33,6 +34,20 @@ public:
     SoundPlayer* Player() { return soundPlayer_.get(); }
     // Images, sounds and tracks by name; null before Initialize.
     AssetRegistry* Assets() { return assets_.get(); }
+    // What scripts and menus reach the program through; valid after Initialize.
+    AppMenuEnvironment& Menus() { return *menus_; }
+
+    bool IsScreenSaverPreview() const { return IsScreenSaver() && ScreenSaverParent() != 0; }
+    // The last eight characters typed on a menu; the game answers its developer codes.
+    virtual void CheckDeveloperCode(const std::string& code) {}
+    // The transition that opens a menu over a copy of the screen; none by default.
+    virtual Menu* CreateScreenTransition(Menu* menu) { return nullptr; }
+    // The game's buttons; none by default.
+    virtual Widget* CreateMenuButton(float x, float y, const std::string& label) { return nullptr; }
+    virtual Widget* CreateButton(float x, float y, const std::string& templateName, const std::string& label,
+                                 bool translate) {
+        return nullptr;
+    }
 
 protected:
     // How many progress steps the game's own loader tasks take.
@@ -55,6 +70,7 @@ protected:
     std::unique_ptr<AppExpressionHost> expressionHost_;
     std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<AssetRegistry> assets_;
+    std::unique_ptr<AppMenuEnvironment> menus_;
     FontContext fontContext_;
 };
 
