@@ -16,7 +16,7 @@ AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& co
     if (std::optional<Step> step = RunSoundCommand(command)) {
         return *step;
     }
-    if (RunMotionCommand(command) || RunAppearanceCommand(command)) {
+    if (RunMotionCommand(command) || RunAppearanceCommand(command) || RunObjectCommand(command)) {
         return Step::GoOn;
     }
     if (name == "wait-for") {
