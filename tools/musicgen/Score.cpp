@@ -12,6 +12,8 @@ namespace musicgen {
 namespace {
 
 constexpr int kDrumChannel = 9;
+// The velocity of a phrase's note that is left to the track playing the phrase.
+constexpr int kTrackVelocity = 0;
 // 2000 quarter notes: over 16 minutes at 120, far beyond any tune of the game.
 constexpr int kLongestPiece = 2000 * kTicksPerQuarter;
 
@@ -172,8 +174,10 @@ private:
                 return Fail("\"define\" needs a phrase name");
             }
             // Lines of one phrase may follow each other: a second "define" of the name continues it.
+            // Its notes take the velocity of the track that plays them, unless the line sets one.
             Phrase& phrase = phrases_[words[1]];
-            return Notes(words, 2, phrase, velocity_);
+            int velocity = kTrackVelocity;
+            return Notes(words, 2, phrase, velocity);
         }
         if (command == "track") {
             return TrackLine(words);
@@ -321,7 +325,7 @@ private:
             return true;
         }
         if (word[0] == '$') {
-            return PhraseWord(word, phrase);
+            return PhraseWord(word, phrase, velocity);
         }
         std::string pitches = word;
         if (size_t colon = word.find(':'); colon != std::string::npos) {
@@ -354,7 +358,7 @@ private:
     }
 
     // $NAME, $NAME^N (moved N semitones), $NAME*K (K times), or both: $NAME^-2*4.
-    bool PhraseWord(const std::string& word, Phrase& phrase) {
+    bool PhraseWord(const std::string& word, Phrase& phrase, int velocity) {
         std::string name = word.substr(1);
         int times = 1;
         int shift = 0;
@@ -382,6 +386,9 @@ private:
             for (Note note : source.notes) {
                 note.start += phrase.length;
                 note.key += shift;
+                if (note.velocity == kTrackVelocity) {
+                    note.velocity = velocity;
+                }
                 if (note.key < 0 || note.key > 127) {
                     return Fail("\"" + word + "\" moves a note out of the MIDI range");
                 }
@@ -402,7 +409,6 @@ private:
     std::string error_;
     int lineNumber_ = 0;
     int duration_ = kTicksPerQuarter;
-    int velocity_ = 90;
     int trackVelocity_ = 90;
 };
 
