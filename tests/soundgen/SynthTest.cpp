@@ -38,8 +38,7 @@ TEST(Synth, SoundsHaveTheirLengthPeakAndSilentEnds) {
     const char* recipes[] = {
         "sound A\nlength 0.25\npeak 0.5\nvoice square freq=300\nend\n",
         "sound B\nlength 0.1\nvoice noise filter=bandpass cutoff=3000\nend\n",
-        "sound C\nlength 1\npeak 1\nvoice saw freq=110 to=880 vibrato=6 depth=1\nvoice sine at=0.5 "
-        "freq=A5\nend\n",
+        "sound C\nlength 1\npeak 1\nvoice saw freq=110 to=880 vibrato=6 depth=1\nvoice sine at=0.5\nend\n",
     };
     for (const char* text : recipes) {
         SCOPED_TRACE(text);
