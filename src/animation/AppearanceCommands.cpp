@@ -64,12 +64,8 @@ bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
         object->SetCull(args.Flag("enable", true));
         object->Invalidate();
     } else if (name == "tesselate") {
-        int rows = args.Int("rows", 1);
-        int columns = args.Int("cols", 1);
-        if (rows > 1 || columns > 1) {
-            object->SetTesselation(columns, rows);
-            object->Invalidate();
-        }
+        object->SetTesselation(args.Int("cols", 1), args.Int("rows", 1));
+        object->Invalidate();
     } else if (name == "tile-texture") {
         if (object->GetImage()) {
             object->SetTileTexture(args.Flag("enable", false));
@@ -115,11 +111,8 @@ bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
         object->SetMaskImage(mask);
         object->Invalidate();
     } else if (name == "mask-rect") {
-        // Only turning the rectangle on can be asked of the widget; "enable" false leaves it as is.
-        if (args.Flag("enable", true)) {
-            object->SetMaskRect(args.Real("x", 0.0f), args.Real("y", 0.0f), args.Real("width", 0.0f),
-                                args.Real("height", 0.0f));
-        }
+        object->SetMaskRect(args.Real("x", 0.0f), args.Real("y", 0.0f), args.Real("width", 0.0f),
+                            args.Real("height", 0.0f), args.Flag("enable", true));
         object->Invalidate();
     } else if (name == "recursive") {
         if (command.Has("transform")) {

@@ -398,7 +398,7 @@ void DynamicWidget::SetRotationAxis(float x, float y, float z) {
 }
 
 void DynamicWidget::SetTesselation(int columns, int rows) {
-    tesselate_ = true;
+    tesselate_ = columns > 1 || rows > 1;
     tesselateColumns_ = columns < 1 ? 1 : columns;
     tesselateRows_ = rows < 1 ? 1 : rows;
 }
@@ -420,12 +420,12 @@ void DynamicWidget::BindShaderConstant(const std::string& name, float* value) {
     }
 }
 
-void DynamicWidget::SetMaskRect(float x, float y, float width, float height) {
+void DynamicWidget::SetMaskRect(float x, float y, float width, float height, bool use) {
     maskRect_[0] = x;
     maskRect_[1] = y;
     maskRect_[2] = width;
     maskRect_[3] = height;
-    useMaskRect_ = true;
+    useMaskRect_ = use;
 }
 
 void DynamicWidget::StartFlash(int interval, int cycles, int initialCounter) {

@@ -118,14 +118,18 @@ public:
     void SetCenter(float x, float y, float z);
     void Flip(bool vertical);
     void SetRotationAxis(float x, float y, float z);
+    // On when either count exceeds 1.
     void SetTesselation(int columns, int rows);
+    bool IsTesselated() const { return tesselate_; }
     void SetTileTexture(bool on) { tileTexture_ = on; }
     void SetDrawMode(int drawMode) { drawMode_ = drawMode; }
     int DrawMode() const { return drawMode_; }
     void SetCull(bool on) { cull_ = on; }
     void SetCheckPixels(bool on) { checkPixels_ = on; }
     bool ChecksPixels() const { return checkPixels_; }
-    void SetMaskRect(float x, float y, float width, float height);
+    // The part of the mask frame laid over the image; off uses the whole frame.
+    void SetMaskRect(float x, float y, float width, float height, bool use = true);
+    bool UsesMaskRect() const { return useMaskRect_; }
     // The widget's own shader program, replacing the previous one; its constant "Clock" follows
     // the widget's clock.
     void SetShader(std::unique_ptr<ShaderProgram> shader);

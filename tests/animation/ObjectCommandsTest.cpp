@@ -176,6 +176,17 @@ TEST_F(ObjectCommands, ReplaceResizeAndRemove) {
     EXPECT_FALSE(animation->Variables().contains("gone")) << "a removed object leaves its variable";
 }
 
+TEST_F(ObjectCommands, TessellationAndTheMaskRectangleTurnOffAgain) {
+    AnimationWidget* animation = Run(R"(<add image="tile40" id="t"/><tesselate id="t" cols="3"/>
+        <mask-rect id="t" x="1" y="2" width="3" height="4"/><print message="t.id"/>
+        <tesselate id="t" cols="1" rows="1"/><mask-rect id="t" enable="false"/>)");
+    DynamicWidget* t = Object(animation, "t");
+    EXPECT_FALSE(t->IsTesselated());
+    EXPECT_FALSE(t->UsesMaskRect());
+    t->SetTesselation(1, 2);
+    EXPECT_TRUE(t->IsTesselated());
+}
+
 TEST_F(ObjectCommands, AnalyzeMeasuresWrappedText) {
     FontRegistry::Global().Set("mono", std::make_unique<MonoFont>());
     AnimationWidget* animation = Run(
