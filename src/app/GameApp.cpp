@@ -214,6 +214,24 @@ void GameApp::OnLoaderFinished() {
     }
 }
 
+bool GameApp::CheckDeveloperCode(const std::string& code) {
+    auto matches = [&](const char* name) {
+        return Constants::IsDefined(name) && code == Constants::Lookup(name).ToString();
+    };
+    if (code.empty()) {
+        return false;
+    }
+    if (matches("developer_code_quit")) {
+        Shutdown();
+        return true;
+    }
+    if (matches("developer_code_constants")) {
+        Constants::Load(*expressionHost_, this);
+        return true;
+    }
+    return false;
+}
+
 void GameApp::OpenLog() {
     if (logFile_ != nullptr || appDataFolder_.empty()) {
         return;

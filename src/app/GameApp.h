@@ -38,8 +38,10 @@ public:
     AppMenuEnvironment& Menus() { return *menus_; }
 
     bool IsScreenSaverPreview() const { return IsScreenSaver() && ScreenSaverParent() != 0; }
-    // The last eight characters typed on a menu; the game answers its developer codes.
-    virtual void CheckDeveloperCode(const std::string& code) {}
+    // The last eight characters typed on a menu, or a chosen player's name. The code words are
+    // constants ("developer_code_quit" ends the run, "developer_code_constants" reads
+    // constants.xml again); without them no code works. True when the text was a code.
+    virtual bool CheckDeveloperCode(const std::string& code);
     // The transition that opens a menu over a copy of the screen; none by default.
     virtual Menu* CreateScreenTransition(Menu* menu) { return nullptr; }
     // The game's buttons; none by default.

@@ -1,5 +1,6 @@
 #include "game/MyGameApp.h"
 
+#include "data/Constants.h"
 #include "game/CatalogueTables.h"
 #include "game/MyBoard.h"
 #include "game/MyLocalization.h"
@@ -32,6 +33,19 @@ void MyGameApp::RunLoaderTasks() {
     LoaderProgressStep();
     ReadPicturePalette(catalogue_, assets_->GetImage("ArtTiles"));
     LoaderProgressStep();
+}
+
+bool MyGameApp::CheckDeveloperCode(const std::string& code) {
+    if (GameApp::CheckDeveloperCode(code)) {
+        return true;
+    }
+    const char* kTexts = "developer_code_texts";
+    if (!code.empty() && zintra::Constants::IsDefined(kTexts) &&
+        code == zintra::Constants::Lookup(kTexts).ToString()) {
+        MyLocalization texts(catalogue_, this);
+        return true;
+    }
+    return false;
 }
 
 zintra::Widget* MyGameApp::CreateTitleScreen() {

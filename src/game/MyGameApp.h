@@ -26,7 +26,9 @@ public:
 
     // ProfileHost
     void SetPlayerName(const std::string& name) override { playerName_ = name; }
-    void OnPlayerNameChosen(const std::string& name) override {}
+    void OnPlayerNameChosen(const std::string& name) override { CheckDeveloperCode(name); }
+    // Adds "developer_code_texts": the localized texts are read again.
+    bool CheckDeveloperCode(const std::string& code) override;
     bool IsScreenSaver() const override { return isScreenSaver_; }
 
 protected:

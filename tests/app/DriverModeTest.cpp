@@ -84,7 +84,7 @@ TEST(DriverMode, ClicksEndTheSplashScreensAndTheTreeShowsThem) {
     EXPECT_NE(ReadFile(after).find("\"name\":\"splash\""), std::string::npos) << ReadFile(after);
 }
 
-TEST(DriverMode, TheTitleLeadsToTheMainMenuOverTheRootBoard) {
+TEST(DriverMode, TheTitleLeadsToTheMainMenuWhereTheQuitCodeEndsTheRun) {
     std::string tree = TempPath("menu.jsonl");
     // The loader runs in real time beside the virtual clock: a slow machine gets later clicks.
     std::string script = WriteScript("menu.txt", "700 move 512 400\n"
@@ -93,9 +93,13 @@ TEST(DriverMode, TheTitleLeadsToTheMainMenuOverTheRootBoard) {
                                                  "1300 press left 512 400\n"
                                                  "1301 release left 512 400\n"
                                                  "1400 tree " +
-                                                     tree + "\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=1420");
+                                                     tree +
+                                                     "\n"
+                                                     "1410 type quitquit\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=3000");
     ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output.find("ticks=3000"), std::string::npos)
+        << "the quit code typed on the menu ends the run";
     std::string lines = ReadFile(tree);
     EXPECT_EQ(lines.find("MyTitleScreen"), std::string::npos) << lines;
     EXPECT_NE(lines.find("\"class\":\"MyBoard\""), std::string::npos) << lines;
