@@ -291,9 +291,25 @@ bool ZintraAppBase::DeveloperKey(int key) {
                 MessageBox("Perf Results", report);
             }
             return false;
+        case vk::kF3:
+            if (shift) {
+                overlayKind_ = overlayOn_ ? (overlayKind_ + 1) % 2 : overlayKind_;
+                overlayOn_ = true;
+            } else {
+                overlayOn_ = !overlayOn_;
+            }
+            if (overlayOn_) {
+                overlayFrames_ = 0;
+                overlayStartMs_ = -1;
+            }
+            widgetManager_->InvalidateAll();
+            return false;
         case vk::kF5:
             ResetTimeBacklog();
             return false;
+        case vk::kF8:
+            ReportRenderMemory();
+            return true;
         case vk::kF10:
             if (control) {
                 speedFactor_ = speedFactor_ == 0.25 ? 1.0 : 0.25;

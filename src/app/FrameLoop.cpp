@@ -257,6 +257,9 @@ bool ZintraAppBase::DrawIfNeeded() {
         return false;
     }
     const long long now = clock_->NowMs();
+    if (overlayOn_) {
+        RefreshOverlay(now);
+    }
     if (now - lastScreenSaverCheckMs_ > 1000) {
         lastScreenSaverCheckMs_ = now;
         CheckScreenSaver(now);
@@ -271,6 +274,9 @@ bool ZintraAppBase::DrawIfNeeded() {
     }
     drawingNow_ = true;
     bool drawn = DrawWidgets() || forceDraw_;
+    if (!overlayOn_ && RemoveDeveloperOverlay()) {
+        drawn = true;
+    }
     drawingNow_ = false;
     if (!drawn || now < nextDrawAllowedMs_) {
         lastDrawEmpty_ = true;
@@ -280,6 +286,9 @@ bool ZintraAppBase::DrawIfNeeded() {
     counters_.draws += 1;
     lastDrawEmpty_ = false;
     counters_.drawTimeMs += clock_->NowMs() - now;
+    if (overlayOn_) {
+        DrawDeveloperOverlay();
+    }
 
     long long presentStart = clock_->NowMs();
     lastDrawMs_ = presentStart;

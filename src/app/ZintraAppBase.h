@@ -4,6 +4,7 @@
 #include "audio/ApplicationAudio.h"
 #include "data/ErrorReporter.h"
 #include "data/Parser.h"
+#include "gfx/Rect.h"
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 namespace zintra {
+
+class SysFont;
 
 class DriverScript;
 class Mixer;
@@ -233,6 +236,12 @@ protected:
     virtual void OnFocusLost() {}
     // Developer keys; true when the key was consumed.
     virtual bool DeveloperKey(int key);
+    void RefreshOverlay(long long now);
+    void DrawDeveloperOverlay();
+    // Puts back what the overlay covered; true when there was something to put back.
+    bool RemoveDeveloperOverlay();
+    // F8: counts of images and sounds and the device memory they take, in a message box.
+    void ReportRenderMemory();
     // settings.xml: the one element "settings".
     void OnStartTag(const std::string& name) override;
     // Initialize's settings step: reads the file and marks the run as in progress at once.
@@ -439,6 +448,17 @@ protected:
     // Developer mode.
     bool developerMode_ = false;
     bool perfTiming_ = false;
+    // Developer overlay (F3): frames per second (kind 0) or the mouse position (kind 1), drawn in
+    // the screen's bottom-right corner.
+    bool overlayOn_ = false;
+    int overlayKind_ = 0;
+    int overlayFrames_ = 0;
+    long long overlayStartMs_ = -1; // -1: count from the next refresh
+    std::string overlayText_;
+    std::unique_ptr<SysFont> overlayFont_;
+    // What the screen showed under the overlay's box, put back when the overlay goes.
+    std::unique_ptr<ImageSurface> overlayBackup_;
+    FRect overlayBox_;
     long long perfStartMs_ = 0;
     LoopCounters perfStartCounters_;
 

@@ -545,6 +545,24 @@ void RenderDevice::RegisterImage(ImageSurface& image) {
     images_.insert(&image);
 }
 
+RenderDevice::MemoryReport RenderDevice::Memory() {
+    DeviceLock lock(*this);
+    MemoryReport report;
+    for (ImageSurface* image : images_) {
+        report.images += 1;
+        const TextureSet& set = image->Textures();
+        (set.format == TextureFormat::A4R4G4B4 ? report.textureBytes4444 : report.textureBytes8888) +=
+            set.bytes;
+        const DeviceTexture& surface = image->DeviceData();
+        if (surface.framebuffer != 0) {
+            report.surfaces += 1;
+            report.surfaceBytes +=
+                static_cast<size_t>(surface.width) * surface.height * 8; // colour + depth-stencil
+        }
+    }
+    return report;
+}
+
 void RenderDevice::DropDeviceObjects(ImageSurface& image) {
     DeviceLock lock(*this);
     DropSurface(image);

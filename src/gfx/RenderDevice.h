@@ -177,6 +177,16 @@ public:
     void DropTextures(ImageSurface& image);
     // Render targets register when made, so that the device can detach them when it goes.
     void RegisterImage(ImageSurface& image);
+    // Images on the device, their texture memory in the 32-bit and 16-bit formats, and the memory
+    // of the drawing surfaces.
+    struct MemoryReport {
+        int images = 0;
+        size_t textureBytes8888 = 0;
+        size_t textureBytes4444 = 0;
+        int surfaces = 0;
+        size_t surfaceBytes = 0;
+    };
+    MemoryReport Memory();
     // Drops an image's device objects (they are made again when needed).
     void DropDeviceObjects(ImageSurface& image);
     // Drops an image's device objects and forgets it; from its destructor.

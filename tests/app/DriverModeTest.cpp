@@ -1,4 +1,7 @@
 // The game's driver mode, run as a separate process the way tests and bug reports use it.
+#include "gfx/ImageCodecs.h"
+#include "gfx/ImageData.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,6 +107,30 @@ TEST(DriverMode, TheTitleLeadsToTheMainMenuWhereTheQuitCodeEndsTheRun) {
     EXPECT_EQ(lines.find("MyTitleScreen"), std::string::npos) << lines;
     EXPECT_NE(lines.find("\"class\":\"MyBoard\""), std::string::npos) << lines;
     EXPECT_NE(lines.find("\"class\":\"MainMenu\""), std::string::npos) << lines;
+}
+
+TEST(DriverMode, TheDeveloperOverlayShowsInTheBottomRightCorner) {
+    struct Case {
+        const char* keys; // after developer mode is on
+        bool shown;
+    };
+    const Case cases[] = {{"", false}, {"11 key 114\n", true}, {"11 key 114\n12 key 114\n", false}};
+    for (const Case& c : cases) {
+        std::string shot = TempPath("overlay.png");
+        std::string script =
+            WriteScript("overlay.txt", std::string("10 keydown 17\n10 keydown 18\n10 key 68\n"
+                                                   "10 keyup 18\n10 keyup 17\n") +
+                                           c.keys + "20 screenshot " + shot + "\n");
+        RunResult run = RunGame("-driver=" + script + " -ticks=25");
+        ASSERT_EQ(run.exitCode, 0);
+        std::unique_ptr<zintra::ImageData> picture = zintra::ReadPng(shot);
+        ASSERT_TRUE(picture);
+        // The box is 50 wide and ends 10 pixels from the right and bottom edges.
+        uint32_t corner =
+            picture
+                ->pixels[static_cast<size_t>(picture->height - 12) * picture->width + (picture->width - 58)];
+        EXPECT_EQ((corner & 0xffffff) == 0, c.shown) << c.keys << std::hex << corner;
+    }
 }
 
 TEST(DriverMode, ScreenshotWritesTheDrawBufferAsPng) {
