@@ -39,6 +39,15 @@ public:
     virtual bool IsSoundPlaying(int soundId) { return false; }
     virtual bool IsTrackPlaying(int trackId) { return false; }
 
+    // What the standard controls and text widgets ask of the program: a one-shot sound (ids
+    // outside 0..1023 play nothing), the pointer's cursor kind (0 pointer, 1 hand, 2 dragging,
+    // 3 text) and the system clipboard. By default nothing plays, the cursor stays and the
+    // clipboard is empty.
+    virtual void PlayControlSound(int soundId) {}
+    virtual void SetCursorKind(int kind) {}
+    virtual std::string ClipboardText() { return {}; }
+    virtual void SetClipboardText(const std::string& text) {}
+
     // Commands one run, together with the runs it starts (children that run as they are added),
     // may execute before it lets the frame go on; the scripts continue in the next update, so a
     // loop without a wait cannot hang the program and a script cannot multiply itself at once.
