@@ -79,7 +79,9 @@ void TextLabel::Paint(Graphics& g) {
 void PaintInWidgetColor(DynamicWidget& widget, Graphics& g, const std::function<void(Graphics&)>& draw) {
     float opacity = widget.Opacity();
     auto channel = [&](const char* name) {
-        return std::clamp(widget.GetProperty(name).ToReal() * opacity, 0.0f, 1.0f);
+        int bits = 0;
+        float* value = widget.FindFloat(name, bits);
+        return std::clamp((value ? *value : 1.0f) * opacity, 0.0f, 1.0f);
     };
     g.SetColor(Color::FromFloats(channel("red"), channel("green"), channel("blue"), channel("alpha")));
     draw(g);
