@@ -315,6 +315,49 @@ void DynamicWidget::SetImage(Image* image) {
     Invalidate();
 }
 
+bool DynamicWidget::OwnImage() {
+    if (!image_) {
+        return false;
+    }
+    if (ownsImage_) {
+        return true; // already private
+    }
+    ImageSurface* surface = image_->GetSurface();
+    if (!surface || surface->Width() <= 0 || surface->Height() <= 0) {
+        return false;
+    }
+    int width = surface->Width();
+    int height = surface->Height();
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
+    if (const uint32_t* stored = surface->GetPixels()) {
+        std::copy(stored, stored + pixels.size(), pixels.begin());
+    } else {
+        // Compressed cells: unpacked cell by cell.
+        for (int frame = 0; frame < surface->FrameCount(); ++frame) {
+            IRect cell = surface->CellRectOf(frame);
+            for (int y = 0; y < cell.height; ++y) {
+                for (int x = 0; x < cell.width; ++x) {
+                    int px = cell.x + x;
+                    int py = cell.y + y;
+                    if (px >= 0 && py >= 0 && px < width && py < height) {
+                        pixels[static_cast<size_t>(py) * width + px] = surface->GetPixel(x, y, frame);
+                    }
+                }
+            }
+        }
+    }
+    std::unique_ptr<ImageSurface> copy = image_->CreateChild();
+    if (!copy) {
+        return false;
+    }
+    copy->SetPixels(false, pixels.data(), width, height);
+    copy->SetPremultiplied(surface->IsPremultiplied());
+    image_ = copy.release();
+    ownsImage_ = true;
+    Invalidate();
+    return true;
+}
+
 void DynamicWidget::SetCenter(float x, float y, float z) {
     if (x != kKeepCenter) {
         pivotOffset_[0] = static_cast<float>(width_) * 0.5f - x;

@@ -13,8 +13,10 @@
 #include "widgets/RemovalListener.h"
 #include "widgets/Widget.h"
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,6 +121,7 @@ public:
     int DrawMode() const { return drawMode_; }
     void SetCull(bool on) { cull_ = on; }
     void SetCheckPixels(bool on) { checkPixels_ = on; }
+    bool ChecksPixels() const { return checkPixels_; }
     void SetMaskRect(float x, float y, float width, float height);
     // Blinks: interval ticks shown and interval hidden, for cycles flashes (0 = forever), the
     // counter starting at initialCounter (scripts use -20).
@@ -204,6 +207,9 @@ public:
     // Draws the subtree with the recursive clip, colour and transform, through the render cache
     // when there is one.
     void PaintTree(FlagPair& flags, Graphics& g) override;
+    // Draws the widget's own image: the current frame (or the crossfade), in the widget's colour,
+    // through the mask, the background blend, the tessellation, the transform or tiled.
+    void Paint(Graphics& g) override;
 
     // The render cache keeps the drawn subtree in a screen-sized texture and redraws it 30 frames
     // after the last change (the next frame with immediate). A cache that follows the translation
@@ -226,6 +232,12 @@ public:
     bool IsTransformDirty() const { return transformDirty_; }
 
 protected:
+    // Sets the widget's colour (opacity times red, green, blue and alpha; white under colour
+    // recursion) on g and calls draw. When red, green or blue exceeds 1, draw runs once per
+    // additive pass instead, each adding what is left above the previous pass; the draw mode is
+    // restored afterwards.
+    void DrawInColorPasses(Graphics& g, const std::function<void(Graphics&)>& draw);
+
     // Fires the pending when-done actions once nothing is changing; true when the widget removed
     // itself.
     bool RunWhenDoneActions();
@@ -233,6 +245,27 @@ protected:
     MotionRegistry motion_;
 
 private:
+    // One frame of an image as drawn: the surface, the stored rectangle in it, where that sits in
+    // the untrimmed frame and the untrimmed size.
+    struct FramePart {
+        ImageSurface* surface = nullptr;
+        FRect source;
+        float offsetX = 0.0f;
+        float offsetY = 0.0f;
+        float frameWidth = 0.0f;
+        float frameHeight = 0.0f;
+    };
+    // within: a rectangle of the frame instead of all of it.
+    static FramePart ResolveFramePart(Image* image, int frame, const std::optional<FRect>& within = {});
+    // The crossfade source and current frame mixed into a pooled surface of one cell; null when no
+    // surface can be made.
+    ImageSurface* BlendCrossfade(Graphics& g);
+    void PlaceFrame(Graphics& g, const FramePart& part);
+    // The matrix that carries the source, about its centre, to its place about the widget centre.
+    Matrix4 PartMatrix(const FramePart& part, const FRect& dest);
+    void DrawRect(Graphics& g, const FramePart& part, const FRect& dest);
+    void DrawTiled(Graphics& g, const FramePart& part);
+    void DrawMasked(Graphics& g, const FramePart& part, const FRect& dest);
     void NotifyRemovalListeners();
     void RebuildTransform();
     // Draws the subtree into a surface and that with the widget's colour; false when the subtree

@@ -23,6 +23,30 @@ GradientNoise::GradientNoise(std::uint32_t seed) {
         int j = static_cast<int>(random() % static_cast<std::uint32_t>(i + 1));
         std::swap(permutation_[i], permutation_[j]);
     }
+    // Random directions: points drawn in the cube until one lies inside the unit ball (and not
+    // at its centre), then scaled to length 1.
+    auto direction = [&](float* out, int dimensions) {
+        for (;;) {
+            float length = 0.0f;
+            for (int k = 0; k < dimensions; ++k) {
+                out[k] = unit(random);
+                length += out[k] * out[k];
+            }
+            if (length > 1e-6f && length <= 1.0f) {
+                length = std::sqrt(length);
+                for (int k = 0; k < dimensions; ++k) {
+                    out[k] /= length;
+                }
+                return;
+            }
+        }
+    };
+    for (auto& g : gradient2_) {
+        direction(g.data(), 2);
+    }
+    for (auto& g : gradient3_) {
+        direction(g.data(), 3);
+    }
 }
 
 const GradientNoise& GradientNoise::Shared() {

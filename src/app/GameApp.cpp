@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "animation/GradientNoise.h"
 #include "app/SplashScreen.h"
 #include "audio/MixerSoundManager.h"
 #include "audio/StreamTrackInterface.h"
@@ -77,6 +78,7 @@ void GameApp::Initialize() {
     // First passes: the start-up assets load now; the rest is counted for the loader's progress.
     AssetManager startupAssets(true, *assets_, imageFolders_, this);
     Fonts countedFonts(true, FontRegistry::Global(), fontContext_);
+    GradientNoise::Shared(); // the noise tables, made before any script can ask for noise
     expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
     loaderStepsTotal_ = ProductLoaderSteps() + startupAssets.AssetCount() + countedFonts.Count() + 1;
     loaderDone_ = false;

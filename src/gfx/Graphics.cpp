@@ -344,6 +344,17 @@ void Graphics::DrawImageTransformed(ImageSurface* image, const Matrix4& matrix, 
     target_->BlitTransformed(*image, matrix, x, y, source, clip, c, drawState);
 }
 
+void Graphics::DrawImageTessellated(ImageSurface* image, const Matrix4& matrix, float x, float y,
+                                    const FRect& source, int columns, int rows) {
+    if (image == nullptr || target_ == nullptr || source.IsEmpty()) {
+        return;
+    }
+    // Drawn at once, so whatever waits in the batch goes first.
+    FlushBatch();
+    target_->DrawTessellated(*image, matrix, source, columns, rows, clip, ImageColor(), drawState,
+                             x + translateX, y + translateY);
+}
+
 void Graphics::DrawImageWithSecondImage(ImageSurface* image, float x, float y, const FRect& source,
                                         ImageSurface* second, const FRect& secondSource) {
     if (image == nullptr || second == nullptr || target_ == nullptr || source.IsEmpty()) {
@@ -363,9 +374,11 @@ void Graphics::DrawImageWithSecondImage(ImageSurface* image, float x, float y, c
     if (!drawState.hasTransform && !ClipImageDraw(x, y, entry.source, clip)) {
         return;
     }
-    // The second source is cut by the same amounts as the first.
-    entry.secondSource = {secondSource.x + (x - firstX), secondSource.y + (y - firstY), entry.source.width,
-                          entry.source.height};
+    // The second source is cut in proportion to the first.
+    float unitX = secondSource.width / source.width;
+    float unitY = secondSource.height / source.height;
+    entry.secondSource = {secondSource.x + (x - firstX) * unitX, secondSource.y + (y - firstY) * unitY,
+                          entry.source.width * unitX, entry.source.height * unitY};
     entry.x = x;
     entry.y = y;
     entry.color = c.ToPackedPremultiplied();

@@ -122,7 +122,11 @@ public:
     // The matrix turns the source about its centre, which is placed at (x, y).
     void DrawImageTransformed(ImageSurface* image, const Matrix4& matrix, float x, float y,
                               const FRect& source);
-    // The second image's texels multiply the first's.
+    // The source cut into a grid of columns x rows quads, each corner carried through the matrix
+    // about the source centre, which is placed at (x, y).
+    void DrawImageTessellated(ImageSurface* image, const Matrix4& matrix, float x, float y,
+                              const FRect& source, int columns, int rows);
+    // The second image's texels multiply the first's; the second source is stretched over the first.
     void DrawImageWithSecondImage(ImageSurface* image, float x, float y, const FRect& source,
                                   ImageSurface* second, const FRect& secondSource);
 

@@ -640,7 +640,8 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
 
 void RenderDevice::DrawPieces(ImageSurface& image, ImageSurface* second, std::span<const Vertex> vertices,
                               std::span<const uint32_t> indices, bool exact) {
-    // The second image is sampled from its first texture, its coordinates moved into it.
+    // A second image in pieces is sampled from the one piece under the middle of its coordinates
+    // (a mask frame lies in one piece), its coordinates moved into it.
     const DeviceTexture* texture1 = nullptr;
     std::vector<Vertex> moved;
     if (second != nullptr) {
@@ -650,7 +651,25 @@ void RenderDevice::DrawPieces(ImageSurface& image, ImageSurface* second, std::sp
             if (set.pieces.empty()) {
                 return;
             }
-            const TexturePiece& p = set.pieces[0];
+            float middleX = 0.0f;
+            float middleY = 0.0f;
+            for (const Vertex& v : vertices) {
+                middleX += v.u2 * static_cast<float>(second->Width());
+                middleY += v.v2 * static_cast<float>(second->Height());
+            }
+            middleX /= static_cast<float>(vertices.size());
+            middleY /= static_cast<float>(vertices.size());
+            const TexturePiece* chosen = &set.pieces[0];
+            for (const TexturePiece& piece : set.pieces) {
+                const IRect& a = piece.area;
+                if (middleX >= static_cast<float>(a.x) && middleY >= static_cast<float>(a.y) &&
+                    middleX < static_cast<float>(a.x + a.width) &&
+                    middleY < static_cast<float>(a.y + a.height)) {
+                    chosen = &piece;
+                    break;
+                }
+            }
+            const TexturePiece& p = *chosen;
             texture1 = &p.texture;
             moved.assign(vertices.begin(), vertices.end());
             for (Vertex& v : moved) {

@@ -162,4 +162,28 @@ TEST(Waves, NoiseIsSmoothAndBounded) {
     EXPECT_TRUE(std::isfinite(noise.At(-1e9)));
 }
 
+TEST(Waves, PlaneAndVolumeGradientsAreUnitVectorsThatSpreadEveryWay) {
+    const GradientNoise& noise = GradientNoise::Shared();
+    double sum2[2] = {0, 0};
+    for (const auto& g : noise.Gradients2()) {
+        EXPECT_NEAR(std::hypot(g[0], g[1]), 1.0, 1e-5);
+        sum2[0] += g[0];
+        sum2[1] += g[1];
+    }
+    double sum3[3] = {0, 0, 0};
+    for (const auto& g : noise.Gradients3()) {
+        EXPECT_NEAR(std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]), 1.0, 1e-5);
+        for (int k = 0; k < 3; ++k) {
+            sum3[k] += g[k];
+        }
+    }
+    // Directions spread evenly average out near the centre (a bias to one side would not).
+    for (double s : sum2) {
+        EXPECT_LT(std::fabs(s) / 256.0, 0.15);
+    }
+    for (double s : sum3) {
+        EXPECT_LT(std::fabs(s) / 256.0, 0.15);
+    }
+}
+
 } // namespace

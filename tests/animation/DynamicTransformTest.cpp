@@ -121,7 +121,7 @@ TEST(DynamicTransform, HitsAndAbsolutePositionsGoThroughRecursiveTransforms) {
 }
 
 // A picture of one colour in memory, without a device.
-std::unique_ptr<ImageSurface> SolidImage(int width, int height, uint32_t argb) {
+std::unique_ptr<ImageSurface> PlainImage(int width, int height, uint32_t argb) {
     auto image = std::make_unique<ImageSurface>();
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
     image->SetPixels(false, pixels.data(), width, height);
@@ -129,7 +129,7 @@ std::unique_ptr<ImageSurface> SolidImage(int width, int height, uint32_t argb) {
 }
 
 TEST(DynamicTransform, PreciseHitCarriesThePointIntoTheImage) {
-    std::unique_ptr<ImageSurface> picture = SolidImage(40, 20, 0xff000000u);
+    std::unique_ptr<ImageSurface> picture = PlainImage(40, 20, 0xff000000u);
     ImageSurface& image = *picture;
     DynamicWidget widget(0.0f, 0.0f, &image, 1.0f);
     EXPECT_TRUE(widget.HitsPrecisely(39.0f, 19.0f));
