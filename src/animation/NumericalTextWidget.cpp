@@ -2,7 +2,6 @@
 
 #include "animation/AnimationEnvironment.h"
 #include "animation/PropertyReference.h"
-#include "animation/TextLabel.h"
 #include "gfx/Graphics.h"
 #include "text/FontRegistry.h"
 
@@ -107,9 +106,8 @@ void NumericalTextWidget::Paint(Graphics& g) {
     }
     Graphics text = g;
     text.SetFont(font_);
-    PaintInWidgetColor(*this, text, [&](Graphics& pass) {
-        pass.WriteString(text_, 0, font_->Ascent(), Width(), justification_);
-    });
+    DrawInColorPasses(
+        text, [&](Graphics& pass) { pass.WriteString(text_, 0, font_->Ascent(), Width(), justification_); });
 }
 
 } // namespace zintra

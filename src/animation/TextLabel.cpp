@@ -3,8 +3,6 @@
 #include "gfx/Graphics.h"
 #include "text/FontRegistry.h"
 
-#include <algorithm>
-
 namespace zintra {
 
 namespace {
@@ -70,21 +68,10 @@ void TextLabel::Paint(Graphics& g) {
     // Lines are aligned inside the block, not inside the wrap width; wrapping at the block's own
     // width breaks the lines at the same places.
     int width = justification_ == 0 || justification_ == 1 ? textWidth_ : wrapWidth_;
-    PaintInWidgetColor(*this, text, [&](Graphics& pass) {
+    DrawInColorPasses(text, [&](Graphics& pass) {
         pass.WriteWordWrappedAt(static_cast<float>(drawX_), static_cast<float>(drawY_), width, text_,
                                 justification_);
     });
-}
-
-void PaintInWidgetColor(DynamicWidget& widget, Graphics& g, const std::function<void(Graphics&)>& draw) {
-    float opacity = widget.Opacity();
-    auto channel = [&](const char* name) {
-        int bits = 0;
-        float* value = widget.FindFloat(name, bits);
-        return std::clamp((value ? *value : 1.0f) * opacity, 0.0f, 1.0f);
-    };
-    g.SetColor(Color::FromFloats(channel("red"), channel("green"), channel("blue"), channel("alpha")));
-    draw(g);
 }
 
 } // namespace zintra

@@ -2,7 +2,6 @@
 
 #include "animation/DynamicWidget.h"
 
-#include <functional>
 #include <string>
 
 namespace zintra {
@@ -57,8 +56,5 @@ private:
     int textWidth_ = 0;
     int textHeight_ = 0;
 };
-
-// Sets the widget's colour (opacity x red, green, blue, alpha) on g and draws once.
-void PaintInWidgetColor(DynamicWidget& widget, Graphics& g, const std::function<void(Graphics&)>& draw);
 
 } // namespace zintra

@@ -102,6 +102,9 @@ TEST_F(TextWidgetTest, LabelDrawsInTheWidgetColour) {
     EXPECT_NEAR(Drawn()[0].color.red, 128, 1);
     EXPECT_EQ(Drawn()[0].color.green, 0);
     EXPECT_NEAR(Drawn()[0].color.alpha, 128, 1);
+    label.SetProperty("red", 4.0f);
+    PaintAlone(label);
+    EXPECT_EQ(Drawn().size(), 2u) << "brighter than white: additive passes";
 }
 
 TEST_F(TextWidgetTest, ExpressionLabelFollowsItsVariables) {
