@@ -51,6 +51,7 @@ public:
     // How far the label moves while the button is held down.
     void SetPressedShift(int x, int y) { pressedShiftX_ = x, pressedShiftY_ = y; }
     int PressedShiftX() const { return pressedShiftX_; }
+    int PressedShiftY() const { return pressedShiftY_; }
     void SetPlaySounds(bool on) { playSounds_ = on; }
     void SetAcceptDoubleClicks(bool on) { acceptDoubleClicks_ = on; }
     void SetSounds(int hoverSound, int pressSound) { hoverSound_ = hoverSound, pressSound_ = pressSound; }

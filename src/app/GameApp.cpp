@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "animation/ButtonWidget.h"
 #include "animation/GradientNoise.h"
 #include "app/SplashScreen.h"
 #include "audio/MixerSoundManager.h"
@@ -203,6 +204,16 @@ void GameApp::Log(const std::string& text) {
         std::fprintf(logFile_, "%s\n", text.c_str());
         std::fflush(logFile_);
     }
+}
+
+ButtonWidget* GameApp::CreateMenuButton(AnimationEnvironment& environment, float x, float y,
+                                        const std::string& label, bool translate) {
+    return new ButtonWidget(environment, x, y, "menubutton", label, translate);
+}
+
+ButtonWidget* GameApp::CreateTextButton(AnimationEnvironment& environment, float x, float y,
+                                        const std::string& label, bool translate) {
+    return new ButtonWidget(environment, x, y, "text", label, translate);
 }
 
 } // namespace zintra

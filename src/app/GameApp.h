@@ -11,6 +11,9 @@
 
 namespace zintra {
 
+class AnimationEnvironment;
+class ButtonWidget;
+
 // What every game on the framework shares: the company folder, the splash flow from the logo
 // screens to the title (which doubles as the loading screen), the loader's table list and the
 // log. The game's own application class derives from it.
@@ -33,6 +36,15 @@ public:
     SoundPlayer* Player() { return soundPlayer_.get(); }
     // Images, sounds and tracks by name; null before Initialize.
     AssetRegistry* Assets() { return assets_.get(); }
+
+    // The button factories of the screens: the standard menu button (template "menubutton") and a
+    // button that is only its label (template "text"), at (x, y). The environment gives the button
+    // its event scripts, image, sounds and texts; translate looks the label up as a text key. The
+    // caller adds the button to its parent, which becomes its listener.
+    virtual ButtonWidget* CreateMenuButton(AnimationEnvironment& environment, float x, float y,
+                                           const std::string& label, bool translate);
+    virtual ButtonWidget* CreateTextButton(AnimationEnvironment& environment, float x, float y,
+                                           const std::string& label, bool translate);
 
 protected:
     // How many progress steps the game's own loader tasks take.

@@ -1,9 +1,14 @@
 #include "game/MyGameApp.h"
 
+#include "animation/AnimationEnvironment.h"
+#include "animation/ButtonWidget.h"
+#include "animation/ExpressionHost.h"
+#include "text/FontRegistry.h"
+
 #include "game/CatalogueTables.h"
-#include "gfx/ImageSurface.h"
 #include "game/MyLocalization.h"
 #include "game/MyTitleScreen.h"
+#include "gfx/ImageSurface.h"
 
 namespace glimmora {
 
@@ -35,5 +40,35 @@ zintra::Widget* MyGameApp::CreateTitleScreen() {
 }
 
 void MyGameApp::TitleFinished() {}
+
+zintra::ButtonWidget* MyGameApp::CreateMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                  const std::string& label, bool translate) {
+    auto* button = new zintra::ButtonWidget(environment, x, y, "menubutton", label, true);
+    zintra::FontRegistry& fonts = zintra::FontRegistry::Global();
+    button->SetFont(fonts.Find("button"), zintra::ButtonWidget::kNormal);
+    button->SetFont(fonts.Find("button_over"), zintra::ButtonWidget::kHovered);
+    button->SetFont(fonts.Find("button_down"), zintra::ButtonWidget::kPressed);
+    button->SetPressedShift(0, button->PressedShiftY());
+    button->SetLabelOffset(button->LabelOffsetX(), environment.Host().Constant("button-text-offset").ToInt());
+    if (zintra::Image* image = button->GetImage()) {
+        button->Move(x - static_cast<float>(image->CellWidth() / 2),
+                     y - static_cast<float>(image->CellHeight() / 2));
+    }
+    button->SetCheckPixels(true);
+    return button;
+}
+
+zintra::ButtonWidget* MyGameApp::CreateTextButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                  const std::string& label, bool translate) {
+    zintra::ButtonWidget* button = CreateMenuButton(environment, x, y, label, translate);
+    button->SetLabelOffset(button->LabelOffsetX(), 0);
+    button->SetCheckPixels(false);
+    button->SetWrapWidth(-1);
+    zintra::Font* font = button->CurrentFont();
+    int width = button->LabelWidth();
+    int height = font ? static_cast<int>(font->Height()) : 0;
+    button->SetRect(x - static_cast<float>(width / 2), y, width, height);
+    return button;
+}
 
 } // namespace glimmora

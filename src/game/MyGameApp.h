@@ -16,6 +16,12 @@ public:
     ~MyGameApp() override;
 
     void TitleFinished() override;
+    // Menu buttons always translate their label, use the game's button fonts and are centred on
+    // (x, y); text buttons are sized to their label, hanging from the middle of their top edge.
+    zintra::ButtonWidget* CreateMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                           const std::string& label, bool translate) override;
+    zintra::ButtonWidget* CreateTextButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                           const std::string& label, bool translate) override;
     Catalogue& GetCatalogue() { return catalogue_; }
     // Null until the loader has read the profiles.
     ProfileManager* Profiles() { return profiles_.get(); }
