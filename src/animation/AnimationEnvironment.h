@@ -32,13 +32,6 @@ public:
     virtual void Print(const std::string& message);
     // "breakpoint": a message box; nothing by default.
     virtual void ShowMessage(const std::string& title, const std::string& text) {}
-    // Where "overlay" adds its full-screen animations; null means the root of the animation's own
-    // widget tree.
-    virtual WidgetContainer* ScreenRoot() { return nullptr; }
-    // Whether a sound instance or a music track is still playing; nothing plays by default.
-    virtual bool IsSoundPlaying(int soundId) { return false; }
-    virtual bool IsTrackPlaying(int trackId) { return false; }
-
     // What the standard controls and text widgets ask of the program: a one-shot sound (ids
     // outside 0..1023 play nothing), the pointer's cursor kind (0 pointer, 1 hand, 2 dragging,
     // 3 text) and the system clipboard. By default nothing plays, the cursor stays and the
@@ -47,6 +40,13 @@ public:
     virtual void SetCursorKind(int kind) {}
     virtual std::string ClipboardText() { return {}; }
     virtual void SetClipboardText(const std::string& text) {}
+
+    // Where "overlay" adds its full-screen animations; null means the root of the animation's own
+    // widget tree.
+    virtual WidgetContainer* ScreenRoot() { return nullptr; }
+    // Whether a sound instance or a music track is still playing; nothing plays by default.
+    virtual bool IsSoundPlaying(int soundId) { return false; }
+    virtual bool IsTrackPlaying(int trackId) { return false; }
 
     // Commands one run, together with the runs it starts (children that run as they are added),
     // may execute before it lets the frame go on; the scripts continue in the next update, so a
