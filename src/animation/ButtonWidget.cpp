@@ -203,7 +203,6 @@ void ButtonWidget::DrawLabel(Graphics& g, int justification) {
     Font* font = DrawingFont();
     Graphics text = g;
     text.SetFont(font);
-    text.SetColor(Color::White());
     int wrap = wrapWidth_ == 0 ? Width() : (wrapWidth_ < 0 ? 4096 : wrapWidth_);
     int x = 0;
     if (labelAlignment_ == 0) {
@@ -223,7 +222,10 @@ void ButtonWidget::DrawLabel(Graphics& g, int justification) {
         x += pressedShiftX_;
         y += pressedShiftY_;
     }
-    text.WriteWordWrappedAt(static_cast<float>(x), static_cast<float>(y), wrap, label_, justification);
+    // White, in the widget's colour: the label fades and tints with the button's image.
+    DrawInColorPasses(text, [&](Graphics& pass) {
+        pass.WriteWordWrappedAt(static_cast<float>(x), static_cast<float>(y), wrap, label_, justification);
+    });
 }
 
 } // namespace zintra

@@ -31,8 +31,8 @@ void HyperlinkWidget::Paint(Graphics& g) {
     }
     Graphics text = g;
     text.SetFont(font);
-    text.SetColor(Color::White());
-    text.WriteWordWrapped(0, 0, Width(), Label(), -1, justification_);
+    DrawInColorPasses(
+        text, [&](Graphics& pass) { pass.WriteWordWrapped(0, 0, Width(), Label(), -1, justification_); });
 }
 
 } // namespace zintra

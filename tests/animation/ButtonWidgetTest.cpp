@@ -231,6 +231,13 @@ TEST_F(ButtonTest, LabelIsCentredAndShiftsWhilePressed) {
             manager.ButtonReleased(kMouseLeft, 20, 20);
         }
     }
+    button->SetProperty("opacity", 0.5f);
+    font.drawn->clear();
+    Graphics g(&target);
+    button->Paint(g);
+    ASSERT_EQ(font.drawn->size(), 1u);
+    EXPECT_NEAR(font.drawn->at(0).color.alpha, 128, 1) << "the label fades with the button";
+    EXPECT_EQ(font.drawn->at(0).color.red, font.drawn->at(0).color.alpha) << "still white";
 }
 
 TEST_F(ButtonTest, HyperlinkFitsItsTextAndDrawsWithTheJustification) {
