@@ -142,6 +142,10 @@ void EditWidget::SelectWord() {
     while (end < length && IsWordCharacter(text_[static_cast<size_t>(end)])) {
         ++end;
     }
+    // The character after the word (its space) is taken along, as word selection does elsewhere.
+    if (end < length) {
+        ++end;
+    }
     anchor_ = start;
     caret_ = end;
 }

@@ -203,6 +203,10 @@ TEST_F(EditTest, DragSelectsAndDoubleClickSelectsAWord) {
     Click(kMouseLeftDouble, 70, 5);
     EXPECT_EQ(edit->Anchor(), 6);
     EXPECT_EQ(edit->Caret(), 11);
+    Click(kMouseLeft, 20, 5);
+    Click(kMouseLeftDouble, 20, 5);
+    EXPECT_EQ(edit->Anchor(), 0);
+    EXPECT_EQ(edit->Caret(), 6) << "the word and the space after it";
 }
 
 TEST_F(EditTest, CursorFollowsThePointer) {
