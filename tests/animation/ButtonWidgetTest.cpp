@@ -2,6 +2,7 @@
 
 #include "animation/ButtonWidget.h"
 #include "animation/HyperlinkWidget.h"
+#include "game/MyGameApp.h"
 #include "gfx/Graphics.h"
 #include "widgets/WidgetFlags.h"
 
@@ -260,6 +261,36 @@ TEST_F(ButtonTest, HyperlinkFitsItsTextAndDrawsWithTheJustification) {
     Click(kMouseLeft, 390, 110);
     EXPECT_EQ(other.events, (std::vector<std::string>{"entered", "pressed 1", "released"}));
     link->RemoveFromParent(); // before its listener goes
+}
+
+TEST_F(ButtonTest, GameButtonFactories) {
+    scriptHost.images["menubutton"] = MakeImage("menubutton", 121, 51);
+    scriptHost.texts["PLAY"] = "Play";
+    scriptHost.constants["button-text-offset"] = 3;
+    for (const char* name : {"button", "button_over", "button_down"}) {
+        fonts.Add(name);
+    }
+    glimmora::MyGameApp app;
+
+    std::unique_ptr<ButtonWidget> menu(app.CreateMenuButton(environment, 300, 200, "PLAY", false));
+    EXPECT_EQ(menu->Label(), "Play") << "the game always translates";
+    EXPECT_EQ(menu->X(), 240) << "centred on the position, integer halves";
+    EXPECT_EQ(menu->Y(), 175);
+    EXPECT_EQ(menu->PressedShiftX(), 0);
+    EXPECT_EQ(menu->PressedShiftY(), 1);
+    EXPECT_EQ(menu->LabelOffsetY(), 3);
+    for (int state : {ButtonWidget::kNormal, ButtonWidget::kHovered, ButtonWidget::kPressed}) {
+        EXPECT_NE(menu->StateFont(state), nullptr) << state;
+    }
+    EXPECT_EQ(menu->StateFont(ButtonWidget::kDisabled), nullptr);
+
+    std::unique_ptr<ButtonWidget> text(app.CreateTextButton(environment, 300, 200, "PLAY", false));
+    EXPECT_EQ(text->X(), 280) << "the middle of the top edge at the position";
+    EXPECT_EQ(text->Y(), 200);
+    EXPECT_EQ(text->Width(), 40);
+    EXPECT_EQ(text->Height(), 12);
+    EXPECT_EQ(text->WrapWidth(), -1);
+    EXPECT_EQ(text->LabelOffsetY(), 0);
 }
 
 } // namespace
