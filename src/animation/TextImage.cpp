@@ -38,6 +38,20 @@ int WrappedSize(Font* font, const std::string& text, int wrapWidth, int& width) 
     return measure.GetWordWrappedHeight(wrapWidth, text, -1, &width);
 }
 
+// Script numbers are held to a range where the integer layout cannot overflow.
+constexpr int kCoordinateLimit = 1 << 20;
+
+TextImageSpec Bounded(const TextImageSpec& spec) {
+    TextImageSpec bounded = spec;
+    for (int* value :
+         {&bounded.width, &bounded.height, &bounded.x, &bounded.y, &bounded.paddingBottom, &bounded.textDy}) {
+        *value = std::clamp(*value, -kCoordinateLimit, kCoordinateLimit);
+    }
+    bounded.align = std::clamp(bounded.align, -1, 1);
+    bounded.valign = std::clamp(bounded.valign, -1, 1);
+    return bounded;
+}
+
 } // namespace
 
 TextImageFrame FindTextImageFrame(const std::string& textbox,
@@ -57,7 +71,8 @@ TextImageFrame FindTextImageFrame(const std::string& textbox,
     return frame;
 }
 
-TextImageLayout LayoutTextImage(const TextImageSpec& spec, Font* font, const TextImageFrame& frame) {
+TextImageLayout LayoutTextImage(const TextImageSpec& givenSpec, Font* font, const TextImageFrame& frame) {
+    const TextImageSpec spec = Bounded(givenSpec);
     TextImageLayout layout;
     if (frame.present) {
         layout.leftWidth = std::max({WidthOf(frame.At(kLeft, kTop)), WidthOf(frame.At(kLeft, kMiddle)),
@@ -88,8 +103,9 @@ TextImageLayout LayoutTextImage(const TextImageSpec& spec, Font* font, const Tex
     return layout;
 }
 
-void DrawTextImage(Graphics& g, const TextImageSpec& spec, const TextImageLayout& layout, Font* font,
+void DrawTextImage(Graphics& g, const TextImageSpec& givenSpec, const TextImageLayout& layout, Font* font,
                    const TextImageFrame& frame) {
+    const TextImageSpec spec = Bounded(givenSpec);
     g.SetColor(spec.color);
     g.SetFont(font);
     const bool hasText = !spec.text.empty() && font;
@@ -174,7 +190,8 @@ std::unique_ptr<TextImageWidget>
 RenderTextImage(const TextImageSpec& spec, Font* font, const TextImageFrame& frame,
                 const std::function<std::unique_ptr<ImageSurface>(int width, int height)>& makeSurface) {
     TextImageLayout layout = LayoutTextImage(spec, font, frame);
-    if (layout.imageWidth <= 0 || layout.imageHeight <= 0 || !makeSurface) {
+    if (layout.imageWidth <= 0 || layout.imageHeight <= 0 || layout.imageWidth > kMaxImageSide ||
+        layout.imageHeight > kMaxImageSide || !makeSurface) {
         return nullptr;
     }
     std::unique_ptr<ImageSurface> surface = makeSurface(layout.imageWidth, layout.imageHeight);

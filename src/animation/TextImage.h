@@ -77,6 +77,9 @@ private:
     std::unique_ptr<ImageSurface> ownedImage_;
 };
 
+// The largest side of a text image; larger requests make none.
+constexpr int kMaxImageSide = 8192;
+
 // Makes the image (makeSurface gives a render target of the asked size, or null) and a widget at
 // the layout's corner showing it with the spec's opacity; null when no image could be made. The
 // caller attaches it as the script's object. With "to" the caller instead gives the named object a

@@ -332,6 +332,17 @@ TEST_F(TextImageTest, NoImageNoWidget) {
     spec.text = "abc";
     EXPECT_EQ(RenderTextImage(spec, &font, TextImageFrame(), [](int, int) { return nullptr; }), nullptr);
     EXPECT_EQ(RenderTextImage(spec, &font, TextImageFrame(), nullptr), nullptr);
+    spec.width = 2147483647;
+    spec.forceWidth = true;
+    spec.align = 1;
+    spec.x = -2147483647;
+    bool asked = false;
+    auto make = [&](int, int) {
+        asked = true;
+        return std::unique_ptr<ImageSurface>();
+    };
+    EXPECT_EQ(RenderTextImage(spec, &font, TextImageFrame(), make), nullptr);
+    EXPECT_FALSE(asked) << "too large an image is not even asked for";
 }
 
 } // namespace
