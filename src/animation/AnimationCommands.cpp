@@ -13,6 +13,12 @@ namespace zintra {
 
 AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& command) {
     const std::string& name = command.name;
+    if (std::optional<Step> step = RunSoundCommand(command)) {
+        return *step;
+    }
+    if (RunMotionCommand(command) || RunAppearanceCommand(command)) {
+        return Step::GoOn;
+    }
     if (name == "wait-for") {
         return WaitFor(command);
     }
@@ -88,6 +94,8 @@ AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& co
                                        : Argument(command, "name", Value::String("")).ToString();
             variables->erase(variable);
         }
+    } else if (name == "shader" || name == "set-shader-constant") {
+        ShaderCommand(command);
     } else if (name == "do") {
         DoAction(Argument(command, "action", Value::String("")).ToString(),
                  Argument(command, "parameter", Value::String("")).ToString(),

@@ -6,7 +6,12 @@ namespace zintra {
 
 class AnimationTable;
 class AnimationWidget;
+class DynamicWidget;
+class SoundManager;
+class SoundPlayer;
+class TrackInterface;
 class ExpressionHost;
+class RenderDevice;
 class WidgetContainer;
 struct AnimationCommand;
 
@@ -44,9 +49,41 @@ public:
     // Where "overlay" adds its full-screen animations; null means the root of the animation's own
     // widget tree.
     virtual WidgetContainer* ScreenRoot() { return nullptr; }
-    // Whether a sound instance or a music track is still playing; nothing plays by default.
-    virtual bool IsSoundPlaying(int soundId) { return false; }
-    virtual bool IsTrackPlaying(int trackId) { return false; }
+    // Sounds and music. The operations below forward to the audio objects given here and do
+    // nothing without them (any of the three may be null); they are borrowed and must outlive the
+    // animations. Ids outside 0-1023 play nothing. Fades are level steps per tick.
+    void SetAudio(SoundPlayer* player, SoundManager* sounds, TrackInterface* tracks);
+    // Whether a sound instance or a music track is still playing.
+    virtual bool IsSoundPlaying(int soundId);
+    virtual bool IsTrackPlaying(int trackId);
+    // Starts the sound unless it started no more than delay player ticks ago.
+    virtual void PlaySound(int soundId, double volume, int delay);
+    virtual void StopSound(int soundId);
+    virtual void StopAllSounds();
+    // Reference-counted looping sounds: a running loop only gains a reference.
+    virtual void StartSoundLoop(int soundId, float fade);
+    virtual void StopSoundLoop(int soundId, float fade);
+    // Fades the track in with the loop flag, carrying on where it is when it already plays and
+    // from the start otherwise; sole first stops the other tracks of its context with the fade.
+    virtual void PlayTrack(int trackId, double fade, bool sole, bool loop);
+    virtual void StopTrack(int trackId, double fade);
+    // The tracks of one context, or all of them when context is null.
+    virtual void StopTracks(const std::string* context, double fade);
+    virtual void PauseTracks(const std::string* context);
+    virtual void ResumeTracks(const std::string* context);
+
+    // "notice-menu": opens a notice dialog with that text key (title and body are the texts of the
+    // key with "_title" and "_text"; font "menu", layer 2, no menu behind it) on top of everything
+    // and returns it; the animation listens for its removal. Null when the program shows no
+    // notices: the script then goes on.
+    virtual DynamicWidget* OpenNoticeMenu(AnimationWidget& owner, const std::string& textKey) {
+        return nullptr;
+    }
+    // Lifts the pause of the screen that owns the animation while its notice shows (lift true),
+    // and puts it back as it was when the notice closes (lift false).
+    virtual void LiftScreenPause(AnimationWidget& owner, bool lift) {}
+    // The device shaders and pictures are made on; null without one.
+    virtual RenderDevice* Device() { return nullptr; }
 
     // Commands one run, together with the runs it starts (children that run as they are added),
     // may execute before it lets the frame go on; the scripts continue in the next update, so a
@@ -65,6 +102,9 @@ private:
     int stepBudget_ = 100000;
     int runDepth_ = 0;
     int chainSteps_ = 0;
+    SoundPlayer* soundPlayer_ = nullptr;
+    SoundManager* sounds_ = nullptr;
+    TrackInterface* tracks_ = nullptr;
     ExpressionHost& host_;
     AnimationTable& table_;
 };

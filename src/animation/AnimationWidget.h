@@ -4,6 +4,7 @@
 #include "animation/AnimationEnvironment.h"
 #include "animation/DynamicWidget.h"
 #include "animation/ExpressionContext.h"
+#include "animation/SoundCommands.h"
 #include "widgets/AnimationListener.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/ClickListener.h"
@@ -11,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +173,15 @@ protected:
     };
     // Runs a built-in command; unknown names do nothing.
     virtual Step ExecuteBuiltIn(const AnimationCommand& command);
+    // The command groups of motion, appearance and audio; false (nothing) when the name is not
+    // theirs. Object commands without an object are handled and do nothing.
+    bool RunMotionCommand(const AnimationCommand& command);
+    bool RunAppearanceCommand(const AnimationCommand& command);
+    std::optional<Step> RunSoundCommand(const AnimationCommand& command);
+    // The "curve" attribute as a curve whose parameters are the command's other attributes.
+    std::unique_ptr<EasingCurve> CurveArgument(const AnimationCommand& command);
+    // An evaluated list attribute, each item read as a real through its text; empty when absent.
+    std::vector<float> RealListArgument(const AnimationCommand& command, std::string_view name);
     // Resumes a wait on one of the notifications.
     void Resume() { Run(true); }
     void ArmClick();
@@ -217,6 +228,8 @@ private:
     Step ForCommand(const AnimationCommand& command);
     void BreakOrContinue(bool isBreak);
     Step SignalCommand(const AnimationCommand& command);
+    // "shader" and "set-shader-constant" on the target object.
+    void ShaderCommand(const AnimationCommand& command);
     // In a managed tree whose every ancestor is still attached (not in the middle of a removal).
     bool FullyInTree() const;
 
@@ -251,6 +264,8 @@ private:
 
     // Widgets whose removal this animation is registered for.
     std::map<Widget*, DynamicWidget*> watched_;
+    // Sound loops held and the notice shown; last, so it goes first while the widget is whole.
+    SoundCommands soundCommands_{*this};
 };
 
 // The animation a widget value refers to; null for every other value.

@@ -315,6 +315,11 @@ void DynamicWidget::SetImage(Image* image) {
     Invalidate();
 }
 
+void DynamicWidget::AdoptImage(std::unique_ptr<Image> image) {
+    SetImage(image.release());
+    ownsImage_ = image_ != nullptr;
+}
+
 bool DynamicWidget::OwnImage() {
     if (!image_) {
         return false;
@@ -398,6 +403,23 @@ void DynamicWidget::SetTesselation(int columns, int rows) {
     tesselateRows_ = rows < 1 ? 1 : rows;
 }
 
+void DynamicWidget::SetShader(std::unique_ptr<ShaderProgram> shader) {
+    shader_ = std::move(shader);
+    shaderConstants_.clear();
+    if (shader_) {
+        shaderConstants_["Clock"] = &clock_;
+    }
+    Invalidate();
+}
+
+void DynamicWidget::BindShaderConstant(const std::string& name, float* value) {
+    if (value) {
+        shaderConstants_[name] = value;
+    } else {
+        shaderConstants_.erase(name);
+    }
+}
+
 void DynamicWidget::SetMaskRect(float x, float y, float width, float height) {
     maskRect_[0] = x;
     maskRect_[1] = y;
@@ -477,6 +499,9 @@ void DynamicWidget::Update(float dt) {
         Invalidate();
     }
     if (!IsChanging()) {
+        if (shader_ && IsVisible()) {
+            Invalidate(); // shaders animate with the clock
+        }
         RunWhenDoneActions();
     }
 }

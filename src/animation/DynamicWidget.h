@@ -8,6 +8,7 @@
 #include "gfx/Image.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/Matrix4.h"
+#include "gfx/ShaderProgram.h"
 #include "widgets/AnimationListener.h"
 #include "widgets/ButtonListener.h"
 #include "widgets/RemovalListener.h"
@@ -108,6 +109,8 @@ public:
     // Replaces the image by a private copy the widget owns, so its pixels can be changed for this
     // widget alone. False when there is no image or it cannot be copied.
     bool OwnImage();
+    // Shows an image the widget owns from now on.
+    void AdoptImage(std::unique_ptr<Image> image);
     bool OwnsImage() const { return ownsImage_; }
     void SetMaskImage(Image* mask) { maskImage_ = mask; }
     Image* MaskImage() const { return maskImage_; }
@@ -123,6 +126,13 @@ public:
     void SetCheckPixels(bool on) { checkPixels_ = on; }
     bool ChecksPixels() const { return checkPixels_; }
     void SetMaskRect(float x, float y, float width, float height);
+    // The widget's own shader program, replacing the previous one; its constant "Clock" follows
+    // the widget's clock.
+    void SetShader(std::unique_ptr<ShaderProgram> shader);
+    ShaderProgram* Shader() const { return shader_.get(); }
+    // A constant read from the live float at every draw (the float must outlive the binding).
+    void BindShaderConstant(const std::string& name, float* value);
+    const std::map<std::string, float*>& ShaderConstants() const { return shaderConstants_; }
     // Blinks: interval ticks shown and interval hidden, for cycles flashes (0 = forever), the
     // counter starting at initialCounter (scripts use -20).
     void StartFlash(int interval, int cycles, int initialCounter = -20);
@@ -344,6 +354,8 @@ private:
     Matrix4 matrix_;
     Matrix4 inverse_;
     std::unique_ptr<RenderCache> cache_;
+    std::unique_ptr<ShaderProgram> shader_;
+    std::map<std::string, float*> shaderConstants_;
     unsigned randomState_ = 0x9e3779b9u;
     std::vector<RemovalListener*> removalListeners_;
 };

@@ -58,6 +58,12 @@ void DynamicWidget::Paint(Graphics& g) {
     ig.SetDrawMode(static_cast<zintra::DrawMode>(drawMode_));
     ig.SetCulling(cull_);
     ig.SetTextureWrap(tileTexture_);
+    if (shader_) {
+        for (const auto& [name, value] : shaderConstants_) {
+            shader_->SetConstant(name, *value);
+        }
+        ig.SetShader(shader_.get());
+    }
 
     ImageSurface* blend = nullptr;
     FramePart part;

@@ -1,6 +1,7 @@
 #include "app/AppExpressionHost.h"
 
 #include "app/ZintraAppBase.h"
+#include "gfx/ShaderProgram.h"
 #include "widgets/WidgetManager.h"
 
 namespace zintra {
@@ -22,6 +23,10 @@ int AppExpressionHost::MouseX() const {
 
 int AppExpressionHost::MouseY() const {
     return app_.Widgets().LastMousePosition().second;
+}
+
+bool AppExpressionHost::SupportsShaders() const {
+    return ShadersSupported();
 }
 
 } // namespace zintra

@@ -138,6 +138,7 @@ bool ZintraAppBase::MakeWindow() {
     if (result != kResultOk) {
         return HandleDeviceStartResult(result, device_->LastFailure());
     }
+    PrepareBlendShaders();
     widgetManager_->SetFrameBegin([](Image*) { return Graphics(); });
 
     if (initialized_) {

@@ -11,6 +11,7 @@
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
+#include "gfx/ShaderProgram.h"
 #include "pak/PakInterface.h"
 #include "platform/AudioOut.h"
 #include "platform/Cursors.h"
@@ -24,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <utility>
 
 namespace zintra {
 
@@ -65,6 +68,9 @@ ZintraAppBase::~ZintraAppBase() {
     dialogMap_.clear();
     widgetManager_.reset();
     ProcessPendingDeletes();
+    for (auto& shader : blendShaders_) {
+        shader.reset();
+    }
     device_.reset();
     audio_.SetTrackInterface(nullptr);
     audio_.SetSoundManager(nullptr);
@@ -205,8 +211,20 @@ bool ZintraAppBase::RestartDevice() {
     if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
         return false;
     }
+    PrepareBlendShaders();
     UpdatePresentationArea();
     return true;
+}
+
+void ZintraAppBase::PrepareBlendShaders() {
+    static const std::pair<DrawMode, const char*> kBlends[] = {
+        {DrawMode::Multiply, "multiply"}, {DrawMode::Overlay, "overlay"}, {DrawMode::Softlight, "softlight"}};
+    for (size_t i = 0; i < std::size(kBlends); ++i) {
+        device_->SetBlendShader(kBlends[i].first, nullptr);
+        blendShaders_[i].reset();
+        blendShaders_[i] = LoadShader(*device_, kBlends[i].second);
+        device_->SetBlendShader(kBlends[i].first, blendShaders_[i].get());
+    }
 }
 
 bool ZintraAppBase::SaveScreenshot(const std::string& path) {

@@ -28,6 +28,7 @@ class StreamTrackInterface;
 class PakInterface;
 class ImageSurface;
 class RenderDevice;
+class ShaderProgram;
 struct DeviceConfig;
 class Widget;
 class WidgetManager;
@@ -291,6 +292,9 @@ protected:
     void CheckScreenSaver(long long now);
     // Releases and starts the render device again after it was lost; true when it runs again.
     virtual bool RestartDevice();
+    // Each time the device has started: the blend programs of the modes Multiply, Overlay and Softlight
+    // are deleted and loaded again ("multiply", "overlay", "softlight").
+    void PrepareBlendShaders();
 
     // Identity and folders.
     std::string companyName_;
@@ -373,6 +377,8 @@ protected:
     std::unique_ptr<platform::SingleInstance> singleInstance_;
     bool singleInstanceOn_ = true;
     std::unique_ptr<RenderDevice> device_;
+    // Multiply, Overlay, Softlight; null where the device runs no shaders or the data has none.
+    std::unique_ptr<ShaderProgram> blendShaders_[3];
     // Audio: the mixer outlives the sound manager and the music that play on it.
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<AudioOut> audioOut_;

@@ -5,7 +5,7 @@
 
 namespace zintra {
 
-class Shader;
+class ShaderProgram;
 
 // The part of the drawing state the device needs; handed to every render-target operation.
 struct DrawState {
@@ -16,8 +16,8 @@ struct DrawState {
     bool cull = false;
     // Texture addressing wraps instead of clamping.
     bool wrap = false;
-    // Borrowed; owned by the shader registry.
-    Shader* shader = nullptr;
+    // Borrowed; owned by whoever loaded it (the application for blend shaders, a widget for its own).
+    ShaderProgram* shader = nullptr;
     bool hasTransform = false;
     // Applied as the view transform when hasTransform is set.
     Matrix4 transform;

@@ -90,7 +90,7 @@ void Graphics::SetDrawMode(DrawMode mode) {
     }
 }
 
-void Graphics::SetShader(Shader* shader) {
+void Graphics::SetShader(ShaderProgram* shader) {
     if (shader != drawState.shader) {
         FlushBatch();
         drawState.shader = shader;
@@ -388,7 +388,7 @@ void Graphics::DrawImageWithSecondImage(ImageSurface* image, float x, float y, c
 bool Graphics::DrawShaderBlended(ImageSurface* image, float x, float y, const FRect& source, const Color& c) {
     ImageSurface* real = target_->AsImageSurface();
     RenderDevice* device = real != nullptr ? real->Device() : nullptr;
-    Shader* shader = device != nullptr ? device->BlendShader(drawState.mode) : nullptr;
+    ShaderProgram* shader = device != nullptr ? device->BlendShader(drawState.mode) : nullptr;
     if (shader == nullptr) {
         // Without the mode's shader the image is drawn as in Normal.
         DrawMode mode = drawState.mode;

@@ -73,7 +73,7 @@ public:
     void SetCulling(bool on) { drawState.cull = on; }
     void SetTextureWrap(bool on) { drawState.wrap = on; }
     void SetStencilTest(int test) { drawState.stencilTest = test; }
-    void SetShader(Shader* shader);
+    void SetShader(ShaderProgram* shader);
     void SetBatching(bool on);
     bool IsBatching() const { return batching; }
     void OffsetBatchLayer(int delta) { batchLayer += delta; }

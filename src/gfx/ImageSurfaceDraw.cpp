@@ -95,9 +95,11 @@ void ImageSurface::FillRect(const FRect& rect, const Color& color, const DrawSta
     if (!AttachTargetDevice() || rect.IsEmpty()) {
         return;
     }
-    if (state.mode == DrawMode::Replace && !state.hasTransform && state.stencilTest == 0 && Whole(rect.x) &&
-        Whole(rect.y) && Whole(rect.width) && Whole(rect.height)) {
-        // A whole-pixel fill that replaces the target is a clear, which costs far less.
+    if (state.mode == DrawMode::Replace && !state.hasTransform && state.stencilTest == 0 &&
+        state.shader == nullptr && Whole(rect.x) && Whole(rect.y) && Whole(rect.width) &&
+        Whole(rect.height)) {
+        // A whole-pixel fill that replaces the target is a clear, which costs far less (a shader would be
+        // skipped by a clear, so not with one).
         device_->ClearRect(*this,
                            {static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width),
                             static_cast<int>(rect.height)},

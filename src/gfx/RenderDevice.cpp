@@ -6,7 +6,10 @@
 #include "gfx/Graphics.h"
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
+#include "gfx/ShaderProgram.h"
 #include "platform/GlDevice.h"
+#include "platform/GlShader.h"
+#include "platform/System.h"
 #include "platform/SystemCursor.h"
 
 namespace zintra {
@@ -37,6 +40,11 @@ RenderDevice::RenderDevice()
 RenderDevice::~RenderDevice() {
     ReleaseDeviceResources();
     DeviceLock lock(*this);
+    // Programs that outlive the device keep their source and compile nowhere.
+    for (ShaderProgram* program : std::set<ShaderProgram*>(shaders_)) {
+        program->DetachDevice();
+    }
+    shaders_.clear();
     for (ImageSurface* image : images_) {
         image->DetachDevice();
     }
@@ -101,8 +109,11 @@ int RenderDevice::Init(const DeviceConfig& config) {
     if (!gl_->Init(config.window, config.glContext, &error)) {
         Log("Failed to initialize OpenGL: " + error + "\n");
         gl_->Shutdown();
+        SetShadersSupported(false);
         return kResultDirectXCreateFail;
     }
+    // OpenGL 3.3 always runs programs of both kinds.
+    SetShadersSupported(config.shaders);
     contextOwner_ = mainThread_;
     DeviceCapabilities caps;
     caps.maxTextureWidth = caps.maxTextureHeight = gl_->MaxTextureSize();
@@ -155,6 +166,11 @@ void RenderDevice::ReleaseDeviceResources() {
         return;
     }
     ready_ = false;
+    // Programs are compiled again from their kept source at their next use.
+    ClearCurrentShader(*this);
+    for (ShaderProgram* program : std::set<ShaderProgram*>(shaders_)) {
+        program->Release();
+    }
     if (Graphics::ScreenImage() == drawBuffer_.get()) {
         Graphics::SetScreenImage(nullptr);
     }
@@ -230,14 +246,77 @@ void RenderDevice::Finish() {
     }
 }
 
-void RenderDevice::SetBlendShader(DrawMode mode, Shader* shader) {
+void RenderDevice::RegisterShader(ShaderProgram* program) {
+    DeviceLock lock(*this);
+    shaders_.insert(program);
+}
+
+void RenderDevice::UnregisterShader(ShaderProgram* program) {
+    DeviceLock lock(*this);
+    shaders_.erase(program);
+    if (currentShader_ == program) {
+        currentShader_ = nullptr;
+    }
+    for (ShaderProgram*& blend : blendShaders_) {
+        if (blend == program) {
+            blend = nullptr;
+        }
+    }
+}
+
+std::unique_ptr<GlShader> RenderDevice::CompileShaderStage(ShaderKind kind, const std::string& source) {
+    DeviceLock lock(*this);
+    if (!gl_->IsInitialized()) {
+        return nullptr;
+    }
+    std::string errors;
+    std::unique_ptr<GlShader> stage = gl_->CreateShader(kind, source, &errors);
+    if (stage == nullptr && !errors.empty()) {
+        if (shaderErrorSink_) {
+            shaderErrorSink_(errors);
+        } else {
+            platform::ShowMessageBox("", errors, false);
+        }
+    }
+    return stage;
+}
+
+void RenderDevice::DeleteShaderStage(std::unique_ptr<GlShader>& stage) {
+    DeviceLock lock(*this);
+    if (stage != nullptr && gl_->IsInitialized()) {
+        gl_->DeleteShader(*stage);
+    }
+    stage.reset();
+}
+
+void RenderDevice::SetShaderStage(ShaderKind kind, GlShader* stage) {
+    DeviceLock lock(*this);
+    ++shaderCalls_;
+    gl_->SetShader(kind, stage);
+}
+
+bool RenderDevice::SetShaderStageConstant(GlShader& stage, int index, const float* values, int count) {
+    ++shaderCalls_;
+    return stage.SetValue(index, values, count);
+}
+
+void RenderDevice::SetShaderStageDefaults(GlShader& stage) {
+    ++shaderCalls_;
+    stage.SetDefaults();
+}
+
+const Matrix4& RenderDevice::TargetProjection() const {
+    return gl_->Projection();
+}
+
+void RenderDevice::SetBlendShader(DrawMode mode, ShaderProgram* shader) {
     int slot = ShaderSlot(mode);
     if (slot >= 0) {
         blendShaders_[slot] = shader;
     }
 }
 
-Shader* RenderDevice::BlendShader(DrawMode mode) const {
+ShaderProgram* RenderDevice::BlendShader(DrawMode mode) const {
     int slot = ShaderSlot(mode);
     return slot >= 0 ? blendShaders_[slot] : nullptr;
 }
@@ -498,9 +577,7 @@ bool RenderDevice::SelectTarget(ImageSurface& target) {
         return false;
     }
     if (currentTarget_ != &target || !sceneBegun_) {
-        bool bound = gl_->BindTarget(target.IsExternal() ? nullptr : &target.DeviceData(), target.Width(),
-                                     target.Height());
-        if (!bound) {
+        if (!BindTarget(target)) {
             renderTargetFailed_ = true;
             return false;
         }
@@ -508,6 +585,15 @@ bool RenderDevice::SelectTarget(ImageSurface& target) {
         sceneBegun_ = true;
     }
     renderTargetFailed_ = false;
+    return true;
+}
+
+bool RenderDevice::BindTarget(ImageSurface& target) {
+    if (!gl_->BindTarget(target.IsExternal() ? nullptr : &target.DeviceData(), target.Width(),
+                         target.Height())) {
+        return false;
+    }
+    UpdateProjectionConstant(*this);
     return true;
 }
 
@@ -615,6 +701,13 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
     if (image != nullptr && applied.mode == DrawMode::Normal && !image->IsPremultiplied()) {
         applied.mode = DrawMode::StraightAlpha;
     }
+    if (ShadersSupported()) {
+        if (applied.shader != nullptr) {
+            MakeShaderCurrent(*applied.shader);
+        } else {
+            ClearCurrentShader(*this);
+        }
+    }
     gl_->ApplyDrawState(applied, image == nullptr ? 0 : (second == nullptr ? 1 : 2));
     std::optional<IRect> scissor;
     if (scissorClip && !(*scissorClip == FRect{0, 0, static_cast<float>(target.Width()),
@@ -721,7 +814,7 @@ bool RenderDevice::ReadBack(ImageSurface& image) {
     if (!image.IsExternal() && image.DeviceData().framebuffer == 0) {
         return false;
     }
-    if (!gl_->BindTarget(image.IsExternal() ? nullptr : &image.DeviceData(), image.Width(), image.Height())) {
+    if (!BindTarget(image)) {
         return false;
     }
     currentTarget_ = &image;

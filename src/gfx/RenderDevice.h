@@ -25,6 +25,9 @@ namespace zintra {
 class GlDevice;
 class Graphics;
 class ImageSurface;
+class ShaderProgram;
+struct GlShader;
+enum class ShaderKind;
 
 // How the application's window and context are handed to the device.
 struct DeviceConfig {
@@ -43,6 +46,8 @@ struct DeviceConfig {
     // Texture capabilities to report instead of the device's own (never above them), so that the
     // texture-piece rules can run under other limits.
     std::optional<DeviceCapabilities> capabilities;
+    // Off: the device reports shaders as unsupported and everything draws with the built-in stages.
+    bool shaders = true;
 };
 
 // The owner of the OpenGL device for the whole process: the draw buffer of the logical size that
@@ -119,14 +124,37 @@ public:
     void ReleaseContext();
 
     // Blend shaders of the modes Multiply, Overlay and Softlight; without one such draws are Normal.
-    void SetBlendShader(DrawMode mode, Shader* shader);
-    Shader* BlendShader(DrawMode mode) const;
+    void SetBlendShader(DrawMode mode, ShaderProgram* shader);
+    ShaderProgram* BlendShader(DrawMode mode) const;
     // Scratch image 0 or 1 for shader blends, at least this large.
     ImageSurface* ScratchImage(int index, int width, int height);
     SurfacePool& LayerPool() { return *layerPool_; }
     int DrawCalls() const;
     // Waits until the device has carried out every call (for measuring).
     void Finish();
+
+    // Shader programs (ShaderProgram.h drives these, under the device lock). Every live program is in
+    // the device's shader set, so that releasing the device resources releases it too.
+    void RegisterShader(ShaderProgram* program);
+    void UnregisterShader(ShaderProgram* program);
+    ShaderProgram* CurrentShader() const { return currentShader_; }
+    void SetCurrentShader(ShaderProgram* program) { currentShader_ = program; }
+    // Compiles a stage; null when the device is not ready or the source does not compile, in which case
+    // the compiler's messages are reported (a message box unless a sink is set).
+    std::unique_ptr<GlShader> CompileShaderStage(ShaderKind kind, const std::string& source);
+    void DeleteShaderStage(std::unique_ptr<GlShader>& stage);
+    // The stage draws use from now on; null switches that kind of shading off.
+    void SetShaderStage(ShaderKind kind, GlShader* stage);
+    // Sets a constant's value on the device; every constant back at its declared value.
+    bool SetShaderStageConstant(GlShader& stage, int index, const float* values, int count);
+    void SetShaderStageDefaults(GlShader& stage);
+    // The projection of the current render target (16 floats, as a mat4 uniform takes them).
+    const Matrix4& TargetProjection() const;
+    // How many shader calls (stage and constant settings) were sent; for checking that nothing is resent.
+    int ShaderCalls() const { return shaderCalls_; }
+    void SetShaderErrorSink(std::function<void(const std::string&)> sink) {
+        shaderErrorSink_ = std::move(sink);
+    }
 
     // Used by ImageSurface. The scissor clip is in target pixels; none or the whole target switch it off.
     void Draw(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
@@ -156,6 +184,8 @@ public:
 
 private:
     bool SelectTarget(ImageSurface& target);
+    // Binds a target on the GL device and refreshes the current shader's projection.
+    bool BindTarget(ImageSurface& target);
     bool UploadRenderTarget(ImageSurface& image);
     void DeleteTextures(TextureSet& textures);
     // Draws an image whose textures are not one texture of its own size: per piece, with the triangles cut
@@ -187,7 +217,11 @@ private:
     ImageSurface* currentTarget_ = nullptr;
     bool sceneBegun_ = false;
     std::set<ImageSurface*> images_;
-    Shader* blendShaders_[3] = {};
+    ShaderProgram* blendShaders_[3] = {};
+    std::set<ShaderProgram*> shaders_;
+    ShaderProgram* currentShader_ = nullptr;
+    int shaderCalls_ = 0;
+    std::function<void(const std::string&)> shaderErrorSink_;
 
     bool softwareCursor_ = true;
     ImageSurface* cursorImage_ = nullptr;

@@ -12,46 +12,6 @@ namespace zintra {
 
 namespace {
 
-constexpr const char* kVertexSource = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec4 aColor;
-layout(location = 2) in vec2 aTexCoord;
-layout(location = 3) in vec2 aTexCoord2;
-uniform mat4 uView;
-uniform mat4 uProjection;
-out vec4 vColor;
-out vec2 vTexCoord;
-out vec2 vTexCoord2;
-void main() {
-    gl_Position = uProjection * (uView * vec4(aPosition, 1.0));
-    // Packed ARGB arrives as the bytes B, G, R, A.
-    vColor = aColor.bgra;
-    vTexCoord = aTexCoord;
-    vTexCoord2 = aTexCoord2;
-}
-)";
-
-// Stands in for two fixed-function stages that modulate texture and current colour; one program per
-// number of textures, so that no fragment takes a branch.
-constexpr const char* kFragmentSource = R"(
-in vec4 vColor;
-in vec2 vTexCoord;
-in vec2 vTexCoord2;
-uniform sampler2D uTexture0;
-uniform sampler2D uTexture1;
-out vec4 fragColor;
-void main() {
-    vec4 color = vColor;
-#if TEXTURES > 0
-    color *= texture(uTexture0, vTexCoord);
-#endif
-#if TEXTURES > 1
-    color *= texture(uTexture1, vTexCoord2);
-#endif
-    fragColor = color;
-}
-)";
-
 const char* ErrorName(GLenum error) {
     switch (error) {
         case GL_INVALID_ENUM:
@@ -67,22 +27,6 @@ const char* ErrorName(GLenum error) {
         default:
             return "GL error";
     }
-}
-
-GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        *error = log;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
 }
 
 } // namespace
@@ -105,39 +49,25 @@ bool GlDevice::Init(void* window, void* context, std::string* error) {
     }
     while (glGetError() != GL_NO_ERROR) {
     }
-    for (int textures = 0; textures < 3; ++textures) {
-        std::string fragment = "#version 330 core\n#define TEXTURES " + std::to_string(textures) + "\n";
-        fragment += kFragmentSource;
-        GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexSource, error);
-        GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragment.c_str(), error) : 0;
-        if (vs == 0 || fs == 0) {
-            glDeleteShader(vs);
-            Shutdown();
-            return false;
-        }
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) {
-            *error = "the built-in program does not link";
-            glDeleteProgram(program);
+    builtInVertex_ = CompileGlShaderObject(true, BuiltInVertexSource(), error);
+    for (int textures = 0; textures < 3 && builtInVertex_ != 0; ++textures) {
+        builtInFragment_[textures] = CompileGlShaderObject(false, BuiltInFragmentSource(textures), error);
+        GLuint program = builtInFragment_[textures] != 0
+                             ? LinkGlProgram(builtInVertex_, builtInFragment_[textures], error)
+                             : 0;
+        if (program == 0) {
             Shutdown();
             return false;
         }
         Program& p = programs_[textures];
         p.id = program;
-        glUseProgram(program);
-        p.view = glGetUniformLocation(program, "uView");
-        p.projection = glGetUniformLocation(program, "uProjection");
-        glUniform1i(glGetUniformLocation(program, "uTexture0"), 0);
-        glUniform1i(glGetUniformLocation(program, "uTexture1"), 1);
+        p.view = glGetUniformLocation(program, "layer_View");
+        p.projection = glGetUniformLocation(program, "layer_Projection");
+        currentProgram_ = program;
     }
-    currentProgram_ = 2;
+    if (builtInVertex_ == 0) {
+        return false;
+    }
 
     glGenVertexArrays(1, &vertexArray_);
     glBindVertexArray(vertexArray_);
@@ -190,6 +120,22 @@ bool GlDevice::Init(void* window, void* context, std::string* error) {
 }
 
 void GlDevice::Shutdown() {
+    for (auto& [key, linked] : linked_) {
+        glDeleteProgram(linked.program.id);
+    }
+    linked_.clear();
+    pixel_ = vertex_ = nullptr;
+    if (builtInVertex_ != 0) {
+        glDeleteShader(builtInVertex_);
+        builtInVertex_ = 0;
+    }
+    for (uint32_t& fragment : builtInFragment_) {
+        if (fragment != 0) {
+            glDeleteShader(fragment);
+            fragment = 0;
+        }
+    }
+    currentProgram_ = 0;
     if (programs_[0].id == 0 && programs_[1].id == 0 && programs_[2].id == 0) {
         return;
     }
@@ -490,21 +436,140 @@ void GlDevice::ApplyDrawState(const DrawState& state, int textureCount) {
     stateValid_ = true;
 }
 
-void GlDevice::UseProgram(int index) {
-    Program& p = programs_[index];
-    if (currentProgram_ != index) {
+void GlDevice::BindProgram(Program& p) {
+    if (currentProgram_ != p.id) {
         glUseProgram(p.id);
-        currentProgram_ = index;
+        currentProgram_ = p.id;
     }
     // Uniforms belong to each program: each is brought up to date when it is next used.
-    if (p.projectionVersion != projectionVersion_) {
+    if (p.projection >= 0 && p.projectionVersion != projectionVersion_) {
         glUniformMatrix4fv(p.projection, 1, GL_FALSE, &projection_.m[0][0]);
         p.projectionVersion = projectionVersion_;
     }
-    if (p.viewVersion != viewVersion_) {
+    if (p.view >= 0 && p.viewVersion != viewVersion_) {
         glUniformMatrix4fv(p.view, 1, GL_FALSE, &view_.m[0][0]);
         p.viewVersion = viewVersion_;
     }
+}
+
+void GlDevice::SelectProgram() {
+    int textures = std::clamp(textureCount_, 0, 2);
+    if (pixel_ == nullptr && vertex_ == nullptr) {
+        BindProgram(programs_[textures]);
+        return;
+    }
+    LinkedProgram* linked = Linked({pixel_, vertex_, pixel_ != nullptr ? 0 : textures});
+    if (linked == nullptr) {
+        // Drawn as without the author's stages.
+        BindProgram(programs_[textures]);
+        return;
+    }
+    BindProgram(linked->program);
+    if (pixel_ != nullptr && linked->pixelVersion != pixel_->version) {
+        for (size_t i = 0; i < pixel_->constants.size(); ++i) {
+            SendGlConstant(pixel_->constants[i], linked->pixelLocations[i]);
+        }
+        linked->pixelVersion = pixel_->version;
+    }
+    if (vertex_ != nullptr && linked->vertexVersion != vertex_->version) {
+        for (size_t i = 0; i < vertex_->constants.size(); ++i) {
+            SendGlConstant(vertex_->constants[i], linked->vertexLocations[i]);
+        }
+        linked->vertexVersion = vertex_->version;
+    }
+}
+
+GlDevice::LinkedProgram* GlDevice::Linked(const LinkKey& key) {
+    auto found = linked_.find(key);
+    if (found != linked_.end()) {
+        return found->second.program.id != 0 ? &found->second : nullptr;
+    }
+    auto [pixel, vertex, textures] = key;
+    LinkedProgram& linked = linked_[key];
+    std::string error;
+    uint32_t id = LinkGlProgram(vertex != nullptr ? vertex->object : builtInVertex_,
+                                pixel != nullptr ? pixel->object : builtInFragment_[textures], &error);
+    if (id == 0) {
+        if (onFailure_) {
+            onFailure_(pixel != nullptr ? "SetPixelShader" : "SetVertexShader", error);
+        }
+        return nullptr;
+    }
+    currentProgram_ = id;
+    linked.program.id = id;
+    if (vertex == nullptr) {
+        linked.program.view = glGetUniformLocation(id, "layer_View");
+        linked.program.projection = glGetUniformLocation(id, "layer_Projection");
+    }
+    linked.pixel = pixel;
+    linked.vertex = vertex;
+    if (pixel != nullptr) {
+        for (const ShaderConstant& constant : pixel->constants) {
+            linked.pixelLocations.push_back(GlConstantLocations(id, constant));
+        }
+    }
+    if (vertex != nullptr) {
+        for (const ShaderConstant& constant : vertex->constants) {
+            linked.vertexLocations.push_back(GlConstantLocations(id, constant));
+        }
+    }
+    return &linked;
+}
+
+std::unique_ptr<GlShader> GlDevice::CreateShader(ShaderKind kind, const std::string& source,
+                                                 std::string* errors) {
+    bool vertex = kind == ShaderKind::Vertex;
+    uint32_t object = CompileGlShaderObject(vertex, BuildStageSource(kind, source), errors);
+    if (object == 0) {
+        return nullptr;
+    }
+    // The constant table comes from a program with the built-in other stage; the two-texture pixel stage
+    // reads every output of a vertex stage, so none of its constants are left out as unused.
+    uint32_t program = vertex ? LinkGlProgram(object, builtInFragment_[2], errors)
+                              : LinkGlProgram(builtInVertex_, object, errors);
+    if (program == 0) {
+        glDeleteShader(object);
+        return nullptr;
+    }
+    auto shader = std::make_unique<GlShader>();
+    shader->kind = kind;
+    shader->object = object;
+    shader->constants = ReadGlConstants(program);
+    glDeleteProgram(program);
+    currentProgram_ = 0;
+    if (!Check(vertex ? "CreateVertexShader" : "CreatePixelShader")) {
+        DeleteShader(*shader);
+        return nullptr;
+    }
+    return shader;
+}
+
+void GlDevice::DeleteShader(GlShader& shader) {
+    for (auto it = linked_.begin(); it != linked_.end();) {
+        if (std::get<0>(it->first) == &shader || std::get<1>(it->first) == &shader) {
+            if (it->second.program.id != 0 && it->second.program.id == currentProgram_) {
+                currentProgram_ = 0;
+            }
+            glDeleteProgram(it->second.program.id);
+            it = linked_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (pixel_ == &shader) {
+        pixel_ = nullptr;
+    }
+    if (vertex_ == &shader) {
+        vertex_ = nullptr;
+    }
+    if (shader.object != 0) {
+        glDeleteShader(shader.object);
+        shader.object = 0;
+    }
+}
+
+void GlDevice::SetShader(ShaderKind kind, GlShader* shader) {
+    (kind == ShaderKind::Pixel ? pixel_ : vertex_) = shader;
 }
 
 void GlDevice::SetScissor(const std::optional<IRect>& rect) {
@@ -534,7 +599,7 @@ void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::
     if (vertices.empty()) {
         return;
     }
-    UseProgram(std::clamp(textureCount_, 0, 2));
+    SelectProgram();
     if (texture0 != nullptr) {
         int sampler = (state_.wrap ? 2 : 0) + (exact ? 1 : 0);
         if (sampler != boundSampler_) {

@@ -2,19 +2,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "gfx/DeviceTexture.h"
 #include "gfx/DrawState.h"
 #include "gfx/Rect.h"
 #include "gfx/Vertex.h"
+#include "platform/GlShader.h"
 
 namespace zintra {
 
 // Every OpenGL call of the renderer: one GL 3.3 core context made by SDL, textures, framebuffers with
-// stencil, the built-in program that stands in for fixed-function texture stages, the blend, stencil
+// stencil, the built-in program that stands in for fixed-function texture stages, authors' shader
+// stages (linked with each other or with the built-in stages as draws need them), the blend, stencil
 // and scissor state (each cached so only changes are sent) and read-back. Owned by RenderDevice, which
 // holds the device lock around every call.
 class GlDevice {
@@ -78,14 +84,18 @@ public:
     void Finish();
     int DrawCalls() const { return drawCalls_; }
 
-private:
-    bool Check(const char* label);
-    void UseProgram(int index);
-    void SendBlend(DrawMode mode);
+    // Compiles a stage of an author's program and reads its constant table. Null with the compiler's
+    // messages in errors.
+    std::unique_ptr<GlShader> CreateShader(ShaderKind kind, const std::string& source, std::string* errors);
+    // Deletes the stage's GL objects and every program linked with it; the stage is unbound if bound.
+    void DeleteShader(GlShader& shader);
+    // The stage later draws use; null switches that stage back to the built-in one.
+    void SetShader(ShaderKind kind, GlShader* shader);
+    GlShader* CurrentShader(ShaderKind kind) const { return kind == ShaderKind::Pixel ? pixel_ : vertex_; }
+    // The projection of the bound target, as the built-in vertex stage applies it.
+    const Matrix4& Projection() const { return projection_; }
 
-    void* window_ = nullptr;
-    void* context_ = nullptr;
-    std::function<void(const std::string&, const std::string&)> onFailure_;
+private:
     struct Program {
         uint32_t id = 0;
         int view = -1;
@@ -93,9 +103,39 @@ private:
         int viewVersion = -1;
         int projectionVersion = -1;
     };
-    // The built-in programs for draws with 0, 1 and 2 textures.
+    // An author's stage linked with the other stage (an author's or the built-in one).
+    struct LinkedProgram {
+        Program program;
+        const GlShader* pixel = nullptr;
+        const GlShader* vertex = nullptr;
+        uint64_t pixelVersion = 0;
+        uint64_t vertexVersion = 0;
+        // Per constant of each stage, the locations of its elements in this program.
+        std::vector<std::vector<int>> pixelLocations;
+        std::vector<std::vector<int>> vertexLocations;
+    };
+    using LinkKey = std::tuple<const GlShader*, const GlShader*, int>;
+
+    bool Check(const char* label);
+    void BindProgram(Program& program);
+    // Makes the program of the bound stages and the draw's texture count current.
+    void SelectProgram();
+    LinkedProgram* Linked(const LinkKey& key);
+    void SendBlend(DrawMode mode);
+
+    void* window_ = nullptr;
+    void* context_ = nullptr;
+    std::function<void(const std::string&, const std::string&)> onFailure_;
+    // The built-in programs for draws with 0, 1 and 2 textures, and their stages, kept for linking with
+    // authors' stages.
     Program programs_[3];
-    int currentProgram_ = -1;
+    uint32_t builtInVertex_ = 0;
+    uint32_t builtInFragment_[3] = {};
+    uint32_t currentProgram_ = 0;
+    GlShader* pixel_ = nullptr;
+    GlShader* vertex_ = nullptr;
+    // A failed link is kept too (id 0), so it is not tried at every draw.
+    std::map<LinkKey, LinkedProgram> linked_;
     Matrix4 view_;
     Matrix4 projection_;
     int viewVersion_ = 0;

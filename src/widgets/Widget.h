@@ -105,7 +105,7 @@ public:
 
     // Detaches from the parent. During the widget's own attach hooks the detach waits until the
     // attach has finished.
-    void RemoveFromParent();
+    virtual void RemoveFromParent();
     // The same, without deleting the widget; the caller owns it afterwards.
     void RemoveFromParentKeeping();
     bool ContainsPoint(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }

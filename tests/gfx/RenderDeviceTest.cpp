@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "DeviceFixture.h"
+#include "gfx/ShaderProgram.h"
 
 namespace zintra {
 namespace {
@@ -422,10 +423,11 @@ namespace zintra {
 namespace {
 
 TEST_F(DeviceTest, ShaderBlendDrawsThroughTheScratchImages) {
-    // Until the blend shaders are loaded, any shader given to the device draws with the built-in two-texture
-    // program, which multiplies the image (A) by the background copy (B): a multiply blend.
-    int standIn = 0;
-    device->SetBlendShader(DrawMode::Multiply, reinterpret_cast<Shader*>(&standIn));
+    // A program that multiplies the image (A) by the background copy (B) sees both scratch images.
+    ShaderProgram multiply(*device, "vec4 PS(vec4 color, vec2 uv, vec2 uv2) {\n"
+                                    "    return texture(Texture0, uv) * texture(Texture1, uv2);\n"
+                                    "}\n");
+    device->SetBlendShader(DrawMode::Multiply, &multiply);
     auto grey = SolidImage(16, 16, 0xff808080);
     FillBackground(Color(200, 100, 50, 255));
     {

@@ -1,0 +1,153 @@
+// The script commands that shape how an object draws: transform settings, blending, culling,
+// tessellation, blinking, image and mask frames, masks, recursion and the render cache.
+#include "animation/AnimationWidget.h"
+#include "animation/ExpressionHost.h"
+
+#include <algorithm>
+
+namespace zintra {
+
+namespace {
+
+FrameDirection DirectionByName(const std::string& word) {
+    if (word == "back") {
+        return FrameDirection::Back;
+    }
+    if (word == "both") {
+        return FrameDirection::Both;
+    }
+    if (word == "random") {
+        return FrameDirection::Random;
+    }
+    return FrameDirection::Forward;
+}
+
+int DrawModeByName(const std::string& word) {
+    static const std::pair<std::string_view, int> kModes[] = {
+        {"additive", 1}, {"multiply", 2}, {"overlay", 3}, {"softlight", 4}, {"subtractive", 5}, {"none", 10}};
+    for (const auto& [name, mode] : kModes) {
+        if (word == name) {
+            return mode;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
+    static const std::string_view kNames[] = {
+        "rotation-axis",  "set-center", "flip",      "blend",      "cull",      "tesselate",
+        "tile-texture",   "flash",      "cycle",     "cycle-mask", "set-frame", "fade-to-frame",
+        "set-mask-frame", "set-mask",   "mask-rect", "recursive",  "cache"};
+    const std::string& name = command.name;
+    if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
+        return false;
+    }
+    auto* object = dynamic_cast<DynamicWidget*>(ResolveTarget(command));
+    if (!object) {
+        return true;
+    }
+    auto real = [&](std::string_view attribute, float fallback) {
+        return Argument(command, attribute, Value::Real(fallback)).ToReal();
+    };
+    auto integer = [&](std::string_view attribute, int fallback) {
+        return Argument(command, attribute, Value::Int(fallback)).ToInt();
+    };
+    auto text = [&](std::string_view attribute) {
+        return Argument(command, attribute, Value::String("")).ToString();
+    };
+    auto flag = [&](std::string_view attribute, bool fallback) {
+        return Argument(command, attribute, Value::Bool(fallback)).ToBool();
+    };
+
+    if (name == "rotation-axis") {
+        object->SetRotationAxis(real("x", 0.0f), real("y", 0.0f), real("z", 0.0f));
+    } else if (name == "set-center") {
+        constexpr float kKeep = DynamicWidget::kKeepCenter;
+        object->SetCenter(real("x", kKeep), real("y", kKeep), real("z", kKeep));
+    } else if (name == "flip") {
+        object->Flip(text("dir") == "vertical");
+    } else if (name == "blend") {
+        object->SetDrawMode(DrawModeByName(text("mode")));
+        object->Invalidate();
+    } else if (name == "cull") {
+        object->SetCull(flag("enable", true));
+        object->Invalidate();
+    } else if (name == "tesselate") {
+        int rows = integer("rows", 1);
+        int columns = integer("cols", 1);
+        if (rows > 1 || columns > 1) {
+            object->SetTesselation(columns, rows);
+            object->Invalidate();
+        }
+    } else if (name == "tile-texture") {
+        if (object->GetImage()) {
+            object->SetTileTexture(flag("enable", false));
+            object->Invalidate();
+        }
+    } else if (name == "flash") {
+        object->StartFlash(integer("interval", 0), integer("cycles", 0), integer("timer_init", -20));
+    } else if (name == "cycle" || name == "cycle-mask") {
+        bool mask = name == "cycle-mask";
+        if (command.Has("frame")) {
+            int frame = integer("frame", 0);
+            if (mask) {
+                object->SetMaskFrame(frame);
+            } else {
+                object->SetFrame(frame);
+            }
+        }
+        std::vector<int> sequence;
+        if (!mask && command.Has("sequence")) {
+            for (float item : RealListArgument(command, "sequence")) {
+                sequence.push_back(TruncateToInt(item));
+            }
+        }
+        object->ConfigureTrack(mask, DirectionByName(text("dir")), integer("max", -1), real("rate", 0.0f),
+                               integer("cycles", 0), integer("min", 0), mask ? 0.0f : real("timer", 0.0f),
+                               mask ? 0.0f : real("crossfade", 0.0f), sequence);
+    } else if (name == "set-frame") {
+        object->SetFrame(integer("frame", 0));
+    } else if (name == "fade-to-frame") {
+        object->CrossfadeToFrame(integer("frame", 0), real("time", 20.0f), CurveArgument(command));
+    } else if (name == "set-mask-frame") {
+        object->SetMaskFrame(integer("frame", 0));
+    } else if (name == "set-mask") {
+        Image* mask = nullptr;
+        if (command.Has("image")) {
+            Value image = Argument(command, "image", Value::String(""));
+            ExtendedPropertyInterface* found = image.Type() == ValueType::Image
+                                                   ? image.Object()
+                                                   : environment_.Host().FindImage(image.ToString());
+            mask = dynamic_cast<Image*>(found);
+        }
+        object->SetMaskImage(mask);
+        object->Invalidate();
+    } else if (name == "mask-rect") {
+        // Only turning the rectangle on can be asked of the widget; "enable" false leaves it as is.
+        if (flag("enable", true)) {
+            object->SetMaskRect(real("x", 0.0f), real("y", 0.0f), real("width", 0.0f), real("height", 0.0f));
+        }
+        object->Invalidate();
+    } else if (name == "recursive") {
+        if (command.Has("transform")) {
+            object->SetTransformRecursion(flag("transform", false));
+        }
+        if (command.Has("clipping")) {
+            object->SetClippingRecursion(flag("clipping", false));
+        }
+        if (command.Has("color")) {
+            std::string mode = text("color");
+            object->SetColorRecursion(mode == "inherit"      ? DynamicWidget::ColorRecursion::Inherit
+                                      : mode == "postrender" ? DynamicWidget::ColorRecursion::PostRender
+                                                             : DynamicWidget::ColorRecursion::None);
+        }
+        object->Invalidate();
+    } else if (name == "cache") {
+        object->SetCache(flag("enable", true), flag("immediate", false));
+    }
+    return true;
+}
+
+} // namespace zintra
