@@ -38,10 +38,10 @@ public:
     // "breakpoint": a message box; nothing by default.
     virtual void ShowMessage(const std::string& title, const std::string& text) {}
     // What the standard controls and text widgets ask of the program: a one-shot sound (ids
-    // outside 0..1023 play nothing), the pointer's cursor kind (0 pointer, 1 hand, 2 dragging,
-    // 3 text) and the system clipboard. By default nothing plays, the cursor stays and the
-    // clipboard is empty.
-    virtual void PlayControlSound(int soundId) {}
+    // outside 0..1023 play nothing; by default through the sound player at full volume), the
+    // pointer's cursor kind (0 pointer, 1 hand, 2 dragging, 3 text) and the system clipboard. By
+    // default the cursor stays and the clipboard is empty.
+    virtual void PlayControlSound(int soundId) { PlaySound(soundId, 1.0, 0); }
     virtual void SetCursorKind(int kind) {}
     virtual std::string ClipboardText() { return {}; }
     virtual void SetClipboardText(const std::string& text) {}

@@ -95,6 +95,28 @@ TEST_F(ButtonTest, SoundsFollowPlaySoundsAndDisabled) {
     EXPECT_TRUE(environment.sounds.empty());
 }
 
+// An environment that only hears the script sound operation.
+class ScriptSoundEnvironment : public RecordingEnvironment {
+public:
+    using RecordingEnvironment::RecordingEnvironment;
+    void PlaySound(int soundId, double volume, int delay) override {
+        played.push_back(std::to_string(soundId) + " " + std::to_string(volume) + " " +
+                         std::to_string(delay));
+    }
+    std::vector<std::string> played;
+};
+
+TEST_F(ButtonTest, SoundsGoThroughTheSoundPlayerByDefault) {
+    ScriptSoundEnvironment scriptSounds(scriptHost, table);
+    auto* button = new ButtonWidget(scriptSounds, 10, 10, "b", "", false);
+    button->Resize(100, 40);
+    root->AttachChild(button);
+    manager.PointerMoved(20, 20);
+    EXPECT_EQ(scriptSounds.played, std::vector<std::string>{"7 1.000000 0"}) << "once, full volume";
+    button->RemoveFromParent();
+    host.ProcessPendingDeletes();
+}
+
 TEST_F(ButtonTest, RightAndMiddleClicksDoNothing) {
     Define(R"(<animation name="button_down"><print message="'down'"/></animation>
               <animation name="button_up"><print message="'up'"/></animation>)");
