@@ -41,8 +41,8 @@ int WrappedSize(Font* font, const std::string& text, int wrapWidth, int& width) 
 // Script numbers are held to a range where the integer layout cannot overflow.
 constexpr int kCoordinateLimit = 1 << 20;
 
-TextImageSpec Bounded(const TextImageSpec& spec) {
-    TextImageSpec bounded = spec;
+TextImageRequest Bounded(const TextImageRequest& request) {
+    TextImageRequest bounded = request;
     for (int* value :
          {&bounded.width, &bounded.height, &bounded.x, &bounded.y, &bounded.paddingBottom, &bounded.textDy}) {
         *value = std::clamp(*value, -kCoordinateLimit, kCoordinateLimit);
@@ -71,8 +71,9 @@ TextImageFrame FindTextImageFrame(const std::string& textbox,
     return frame;
 }
 
-TextImageLayout LayoutTextImage(const TextImageSpec& givenSpec, Font* font, const TextImageFrame& frame) {
-    const TextImageSpec spec = Bounded(givenSpec);
+TextImageLayout LayoutTextImage(const TextImageRequest& givenRequest, Font* font,
+                                const TextImageFrame& frame) {
+    const TextImageRequest request = Bounded(givenRequest);
     TextImageLayout layout;
     if (frame.present) {
         layout.leftWidth = std::max({WidthOf(frame.At(kLeft, kTop)), WidthOf(frame.At(kLeft, kMiddle)),
@@ -85,53 +86,53 @@ TextImageLayout LayoutTextImage(const TextImageSpec& givenSpec, Font* font, cons
         layout.extra = 8;
     }
     const int sides = layout.leftWidth + layout.rightWidth;
-    if (!spec.text.empty()) {
+    if (!request.text.empty()) {
         int textWidth = 0;
-        int textHeight = WrappedSize(font, spec.text, spec.width - sides, textWidth);
-        layout.imageHeight = textHeight + layout.extra + spec.paddingBottom;
-        layout.imageWidth = (spec.forceWidth ? spec.width : textWidth) + sides;
+        int textHeight = WrappedSize(font, request.text, request.width - sides, textWidth);
+        layout.imageHeight = textHeight + layout.extra + request.paddingBottom;
+        layout.imageWidth = (request.forceWidth ? request.width : textWidth) + sides;
     } else {
-        layout.imageHeight = spec.height != 0 ? spec.height : 64;
-        layout.imageWidth = spec.hasWidth ? spec.width : 64;
+        layout.imageHeight = request.height != 0 ? request.height : 64;
+        layout.imageWidth = request.hasWidth ? request.width : 64;
     }
     if (frame.present) {
         layout.imageHeight += HeightOf(frame.At(kCentre, kTop)) + HeightOf(frame.At(kCentre, kBottom));
     }
-    layout.frameHeight = spec.height != 0 ? spec.height : layout.imageHeight;
-    layout.x0 = spec.x - (spec.align + 1) * layout.imageWidth / 2;
-    layout.y0 = spec.y - layout.extra / 2 - (spec.valign + 1) * layout.imageHeight / 2;
+    layout.frameHeight = request.height != 0 ? request.height : layout.imageHeight;
+    layout.x0 = request.x - (request.align + 1) * layout.imageWidth / 2;
+    layout.y0 = request.y - layout.extra / 2 - (request.valign + 1) * layout.imageHeight / 2;
     return layout;
 }
 
-void DrawTextImage(Graphics& g, const TextImageSpec& givenSpec, const TextImageLayout& layout, Font* font,
-                   const TextImageFrame& frame) {
-    const TextImageSpec spec = Bounded(givenSpec);
-    g.SetColor(spec.color);
+void DrawTextImage(Graphics& g, const TextImageRequest& givenRequest, const TextImageLayout& layout,
+                   Font* font, const TextImageFrame& frame) {
+    const TextImageRequest request = Bounded(givenRequest);
+    g.SetColor(request.color);
     g.SetFont(font);
-    const bool hasText = !spec.text.empty() && font;
+    const bool hasText = !request.text.empty() && font;
     if (!frame.present) {
         if (hasText) {
             g.SetDrawMode(DrawMode::Normal);
             Graphics text = g;
             text.ClipRect(8, 4, static_cast<float>(layout.imageWidth - 16),
                           static_cast<float>(layout.imageHeight - 8));
-            text.WriteWordWrapped(8, 4, layout.imageWidth - 16, spec.text, -1, spec.justification);
+            text.WriteWordWrapped(8, 4, layout.imageWidth - 16, request.text, -1, request.justification);
         }
         return;
     }
     const int sides = layout.leftWidth + layout.rightWidth;
     const int width = layout.imageWidth;
     int box = width <= 0 ? 10000 : width;
-    if (!spec.text.empty() && !spec.forceWidth && font) {
-        int oneLine = static_cast<int>(font->StringWidth(spec.text)) + sides;
+    if (!request.text.empty() && !request.forceWidth && font) {
+        int oneLine = static_cast<int>(font->StringWidth(request.text)) + sides;
         if (box >= oneLine) {
             box = oneLine;
         }
     }
-    int boxLeft = (spec.align + 1) * width / 2;
-    if (spec.align == 0) {
+    int boxLeft = (request.align + 1) * width / 2;
+    if (request.align == 0) {
         boxLeft -= box / 2;
-    } else if (spec.align == 1) {
+    } else if (request.align == 1) {
         boxLeft -= box;
     }
     Image* lt = frame.At(kLeft, kTop);
@@ -146,10 +147,10 @@ void DrawTextImage(Graphics& g, const TextImageSpec& givenSpec, const TextImageL
 
     int innerWidth = box - sides;
     int innerHeight = layout.frameHeight - HeightOf(ct) - HeightOf(cb);
-    if (layout.frameHeight == 0 && !spec.text.empty()) {
+    if (layout.frameHeight == 0 && !request.text.empty()) {
         int wrappedWidth = 0;
-        innerHeight = WrappedSize(font, spec.text, innerWidth, wrappedWidth);
-        if (!spec.forceWidth) {
+        innerHeight = WrappedSize(font, request.text, innerWidth, wrappedWidth);
+        if (!request.forceWidth) {
             innerWidth = wrappedWidth;
         }
     }
@@ -175,9 +176,9 @@ void DrawTextImage(Graphics& g, const TextImageSpec& givenSpec, const TextImageL
     if (hasText) {
         g.SetDrawMode(DrawMode::Normal);
         Graphics text = g;
-        float top = f(HeightOf(ct) + spec.textDy);
+        float top = f(HeightOf(ct) + request.textDy);
         text.ClipRect(f(innerLeft), top, f(innerWidth), f(innerHeight));
-        text.WriteWordWrapped(f(innerLeft), top, innerWidth, spec.text, -1, spec.justification);
+        text.WriteWordWrapped(f(innerLeft), top, innerWidth, request.text, -1, request.justification);
     }
 }
 
@@ -187,9 +188,9 @@ TextImageWidget::TextImageWidget(float x, float y, std::unique_ptr<ImageSurface>
 }
 
 std::unique_ptr<TextImageWidget>
-RenderTextImage(const TextImageSpec& spec, Font* font, const TextImageFrame& frame,
+RenderTextImage(const TextImageRequest& request, Font* font, const TextImageFrame& frame,
                 const std::function<std::unique_ptr<ImageSurface>(int width, int height)>& makeSurface) {
-    TextImageLayout layout = LayoutTextImage(spec, font, frame);
+    TextImageLayout layout = LayoutTextImage(request, font, frame);
     if (layout.imageWidth <= 0 || layout.imageHeight <= 0 || layout.imageWidth > kMaxImageSide ||
         layout.imageHeight > kMaxImageSide || !makeSurface) {
         return nullptr;
@@ -201,10 +202,10 @@ RenderTextImage(const TextImageSpec& spec, Font* font, const TextImageFrame& fra
     {
         Graphics g(surface.get());
         g.SetDrawMode(DrawMode::Replace);
-        DrawTextImage(g, spec, layout, font, frame);
+        DrawTextImage(g, request, layout, font, frame);
     }
     return std::make_unique<TextImageWidget>(static_cast<float>(layout.x0), static_cast<float>(layout.y0),
-                                             std::move(surface), spec.opacity);
+                                             std::move(surface), request.opacity);
 }
 
 } // namespace zintra

@@ -18,7 +18,7 @@ class ImageRenderTarget;
 // integer, as the script's layout expects.
 
 // The evaluated attributes. The text is already prepared (localized, the player's name put in).
-struct TextImageSpec {
+struct TextImageRequest {
     std::string text;
     bool hasWidth = false;
     int width = 10000; // W0
@@ -60,11 +60,11 @@ struct TextImageLayout {
 };
 
 // The image's size, the frame height and the placement.
-TextImageLayout LayoutTextImage(const TextImageSpec& spec, Font* font, const TextImageFrame& frame);
+TextImageLayout LayoutTextImage(const TextImageRequest& request, Font* font, const TextImageFrame& frame);
 
 // Draws the frame and the text into the target with the image's corner at (dx, dy). The frame is
 // drawn in the target's current mode (replace for a fresh image), the text blended normally.
-void DrawTextImage(Graphics& g, const TextImageSpec& spec, const TextImageLayout& layout, Font* font,
+void DrawTextImage(Graphics& g, const TextImageRequest& request, const TextImageLayout& layout, Font* font,
                    const TextImageFrame& frame);
 
 // A dynamic widget that owns the image it shows (text images made by scripts).
@@ -81,12 +81,12 @@ private:
 constexpr int kMaxImageSide = 8192;
 
 // Makes the image (makeSurface gives a render target of the asked size, or null) and a widget at
-// the layout's corner showing it with the spec's opacity; null when no image could be made. The
+// the layout's corner showing it with the request's opacity; null when no image could be made. The
 // caller attaches it as the script's object. With "to" the caller instead gives the named object a
 // private image and draws into it with DrawTextImage, translated by the layout's corner plus the
 // offset between the layer and the object, with the colour's alpha multiplied by the opacity.
 std::unique_ptr<TextImageWidget>
-RenderTextImage(const TextImageSpec& spec, Font* font, const TextImageFrame& frame,
+RenderTextImage(const TextImageRequest& request, Font* font, const TextImageFrame& frame,
                 const std::function<std::unique_ptr<ImageSurface>(int width, int height)>& makeSurface);
 
 } // namespace zintra

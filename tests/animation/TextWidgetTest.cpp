@@ -225,11 +225,11 @@ protected:
 };
 
 TEST_F(TextImageTest, WithoutFrameTheTextStartsAtThePosition) {
-    TextImageSpec spec;
-    spec.text = "abcdefghij";
-    spec.x = 300;
-    spec.y = 200;
-    TextImageLayout layout = LayoutTextImage(spec, &font, TextImageFrame());
+    TextImageRequest request;
+    request.text = "abcdefghij";
+    request.x = 300;
+    request.y = 200;
+    TextImageLayout layout = LayoutTextImage(request, &font, TextImageFrame());
     EXPECT_EQ(layout.imageWidth, 116);
     EXPECT_EQ(layout.imageHeight, 20);
     EXPECT_EQ(layout.x0, 300);
@@ -237,7 +237,7 @@ TEST_F(TextImageTest, WithoutFrameTheTextStartsAtThePosition) {
     fonts.drawn->clear();
     DrawLog target;
     Graphics g(&target);
-    DrawTextImage(g, spec, layout, &font, TextImageFrame());
+    DrawTextImage(g, request, layout, &font, TextImageFrame());
     ASSERT_EQ(Drawn().size(), 1u);
     EXPECT_EQ(Drawn()[0].x, 8);
     EXPECT_EQ(Drawn()[0].y, 12) << "top 4, baseline one ascent lower";
@@ -249,43 +249,43 @@ TEST_F(TextImageTest, WithoutFrameTheTextStartsAtThePosition) {
         int y0;
     };
     for (Case c : {Case{0, 0, 242, 186}, Case{1, 1, 184, 176}}) {
-        spec.align = c.align;
-        spec.valign = c.valign;
-        layout = LayoutTextImage(spec, &font, TextImageFrame());
+        request.align = c.align;
+        request.valign = c.valign;
+        layout = LayoutTextImage(request, &font, TextImageFrame());
         EXPECT_EQ(layout.x0, c.x0) << c.align;
         EXPECT_EQ(layout.y0, c.y0) << c.valign;
     }
 }
 
 TEST_F(TextImageTest, SizesWithoutText) {
-    TextImageSpec spec;
-    TextImageLayout layout = LayoutTextImage(spec, &font, TextImageFrame());
+    TextImageRequest request;
+    TextImageLayout layout = LayoutTextImage(request, &font, TextImageFrame());
     EXPECT_EQ(layout.imageWidth, 64);
     EXPECT_EQ(layout.imageHeight, 64);
-    spec.hasWidth = true;
-    spec.width = 90;
-    spec.height = 30;
-    layout = LayoutTextImage(spec, &font, Box());
+    request.hasWidth = true;
+    request.width = 90;
+    request.height = 30;
+    layout = LayoutTextImage(request, &font, Box());
     EXPECT_EQ(layout.imageWidth, 90);
     EXPECT_EQ(layout.imageHeight, 38) << "with the top and bottom rows of the frame";
 }
 
 TEST_F(TextImageTest, FrameFollowsTheGivenHeightAndIsCutByTheImage) {
-    TextImageSpec spec;
-    spec.text = "abc";
-    spec.textbox = "box";
-    spec.height = 50;
-    spec.paddingBottom = 2;
-    spec.textDy = 1;
+    TextImageRequest request;
+    request.text = "abc";
+    request.textbox = "box";
+    request.height = 50;
+    request.paddingBottom = 2;
+    request.textDy = 1;
     TextImageFrame frame = Box();
-    TextImageLayout layout = LayoutTextImage(spec, &font, frame);
+    TextImageLayout layout = LayoutTextImage(request, &font, frame);
     EXPECT_EQ(layout.imageWidth, 43) << "30 of text and the side pieces";
     EXPECT_EQ(layout.imageHeight, 22) << "12 of text, padding 2 and the rows of 5 and 3";
     EXPECT_EQ(layout.frameHeight, 50);
     fonts.drawn->clear();
     DrawLog target;
     Graphics g(&target);
-    DrawTextImage(g, spec, layout, &font, frame);
+    DrawTextImage(g, request, layout, &font, frame);
     std::map<std::string, FRect> placed;
     for (const DrawLog::Blit& blit : target.blits) {
         placed[blit.image] = blit.dest;
@@ -304,19 +304,19 @@ TEST_F(TextImageTest, FrameFollowsTheGivenHeightAndIsCutByTheImage) {
 }
 
 TEST_F(TextImageTest, CentredBoxShrinksToOneLineOfText) {
-    TextImageSpec spec;
-    spec.text = "ab";
-    spec.textbox = "box";
-    spec.forceWidth = true;
-    spec.width = 100;
-    spec.align = 0;
+    TextImageRequest request;
+    request.text = "ab";
+    request.textbox = "box";
+    request.forceWidth = true;
+    request.width = 100;
+    request.align = 0;
     TextImageFrame frame = Box();
-    TextImageLayout layout = LayoutTextImage(spec, &font, frame);
+    TextImageLayout layout = LayoutTextImage(request, &font, frame);
     EXPECT_EQ(layout.imageWidth, 113);
     DrawLog target;
     Graphics g(&target);
-    spec.forceWidth = false;
-    DrawTextImage(g, spec, layout, &font, frame);
+    request.forceWidth = false;
+    DrawTextImage(g, request, layout, &font, frame);
     std::map<std::string, FRect> placed;
     for (const DrawLog::Blit& blit : target.blits) {
         placed[blit.image] = blit.dest;
@@ -328,20 +328,20 @@ TEST_F(TextImageTest, CentredBoxShrinksToOneLineOfText) {
 }
 
 TEST_F(TextImageTest, NoImageNoWidget) {
-    TextImageSpec spec;
-    spec.text = "abc";
-    EXPECT_EQ(RenderTextImage(spec, &font, TextImageFrame(), [](int, int) { return nullptr; }), nullptr);
-    EXPECT_EQ(RenderTextImage(spec, &font, TextImageFrame(), nullptr), nullptr);
-    spec.width = 2147483647;
-    spec.forceWidth = true;
-    spec.align = 1;
-    spec.x = -2147483647;
+    TextImageRequest request;
+    request.text = "abc";
+    EXPECT_EQ(RenderTextImage(request, &font, TextImageFrame(), [](int, int) { return nullptr; }), nullptr);
+    EXPECT_EQ(RenderTextImage(request, &font, TextImageFrame(), nullptr), nullptr);
+    request.width = 2147483647;
+    request.forceWidth = true;
+    request.align = 1;
+    request.x = -2147483647;
     bool asked = false;
     auto make = [&](int, int) {
         asked = true;
         return std::unique_ptr<ImageSurface>();
     };
-    EXPECT_EQ(RenderTextImage(spec, &font, TextImageFrame(), make), nullptr);
+    EXPECT_EQ(RenderTextImage(request, &font, TextImageFrame(), make), nullptr);
     EXPECT_FALSE(asked) << "too large an image is not even asked for";
 }
 
