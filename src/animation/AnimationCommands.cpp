@@ -16,7 +16,7 @@ AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& co
     if (std::optional<Step> step = RunSoundCommand(command)) {
         return *step;
     }
-    if (RunMotionCommand(command) || RunAppearanceCommand(command)) {
+    if (RunMotionCommand(command) || RunAppearanceCommand(command) || RunObjectCommand(command)) {
         return Step::GoOn;
     }
     if (name == "wait-for") {
@@ -132,18 +132,7 @@ void AnimationWidget::AssignCommand(const AnimationCommand& command, VariableMap
 }
 
 Widget* AnimationWidget::ResolveTarget(const AnimationCommand& command) {
-    if (!command.Has("id")) {
-        return nullptr;
-    }
-    Value value = context_.Evaluate(command.Attr("id"));
-    if (value.Type() != ValueType::Widget) {
-        auto it = variables_.find(value.ToString());
-        if (it == variables_.end() || it->second.Type() != ValueType::Widget) {
-            return nullptr;
-        }
-        value = it->second;
-    }
-    return dynamic_cast<Widget*>(value.Object());
+    return ResolveNamed(command, "id");
 }
 
 AnimationWidget::Step AnimationWidget::WaitFor(const AnimationCommand& command) {

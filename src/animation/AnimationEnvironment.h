@@ -82,6 +82,8 @@ public:
     // Lifts the pause of the screen that owns the animation while its notice shows (lift true),
     // and puts it back as it was when the notice closes (lift false).
     virtual void LiftScreenPause(AnimationWidget& owner, bool lift) {}
+    // The current player's name, for "[player]" in texts; empty without a player.
+    virtual std::string PlayerName() { return {}; }
     // The device shaders and pictures are made on; null without one.
     virtual RenderDevice* Device() { return nullptr; }
 

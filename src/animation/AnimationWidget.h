@@ -122,6 +122,15 @@ public:
     // The object an object command acts on: the value of "id" when it is a widget, otherwise the
     // widget held by the local variable of that name; null when there is none.
     Widget* ResolveTarget(const AnimationCommand& command);
+    // The same for another attribute naming an object.
+    Widget* ResolveNamed(const AnimationCommand& command, std::string_view attribute);
+    // An image value, or the image registered under the attribute's text; null when there is none.
+    Image* ImageArgument(const AnimationCommand& command, std::string_view attribute);
+    // "text", localized unless "lookup" is false, with "[player]" replaced by the player's name.
+    std::string PreparedText(const AnimationCommand& command);
+    // Moves the object to (x, y) less its width for "align" "right" (half for "center") and its
+    // height for "valign" "bottom" (half for "center").
+    void AlignObject(const AnimationCommand& command, Widget* object, float x, float y);
 
     // Registers a widget as an object of this animation under a name (the local variable of that
     // name holds it; an empty name sets none), watches its removal and adds it to the current layer.
@@ -177,6 +186,14 @@ protected:
     // theirs. Object commands without an object are handled and do nothing.
     bool RunMotionCommand(const AnimationCommand& command);
     bool RunAppearanceCommand(const AnimationCommand& command);
+    // Objects and layout: creating objects, layers, stacking, attaching, merging, placing.
+    bool RunObjectCommand(const AnimationCommand& command);
+    void AddImageObject(const AnimationCommand& command);
+    void AddTextBubble(const AnimationCommand& command);
+    void WhenDoneCommand(const AnimationCommand& command, DynamicWidget& object);
+    void PointCommand(const AnimationCommand& command, DynamicWidget& object);
+    void MergeCommand(const AnimationCommand& command, DynamicWidget& object);
+    void AnalyzeText(const AnimationCommand& command);
     std::optional<Step> RunSoundCommand(const AnimationCommand& command);
     // The "curve" attribute as a curve whose parameters are the command's other attributes.
     std::unique_ptr<EasingCurve> CurveArgument(const AnimationCommand& command);
@@ -269,6 +286,30 @@ private:
 };
 
 // The animation a widget value refers to; null for every other value.
+// Typed reads of one command's evaluated attributes, each with the value it takes when absent.
+class CommandArguments {
+public:
+    CommandArguments(AnimationWidget& animation, const AnimationCommand& command)
+        : animation_(animation), command_(command) {}
+
+    float Real(std::string_view name, float fallback) const {
+        return animation_.Argument(command_, name, Value::Real(fallback)).ToReal();
+    }
+    int Int(std::string_view name, int fallback) const {
+        return animation_.Argument(command_, name, Value::Int(fallback)).ToInt();
+    }
+    std::string Text(std::string_view name) const {
+        return animation_.Argument(command_, name, Value::String("")).ToString();
+    }
+    bool Flag(std::string_view name, bool fallback) const {
+        return animation_.Argument(command_, name, Value::Bool(fallback)).ToBool();
+    }
+
+private:
+    AnimationWidget& animation_;
+    const AnimationCommand& command_;
+};
+
 AnimationWidget* AsAnimationWidget(const Value& value);
 
 } // namespace zintra

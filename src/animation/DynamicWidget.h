@@ -161,6 +161,8 @@ public:
     void SetWidgetName(std::string name) { widgetName_ = std::move(name); }
 
     WhenDoneActions& WhenDone() { return whenDone_; }
+    // The pending when-done actions, now; true when the widget removed itself.
+    bool FireWhenDoneActions() { return RunWhenDoneActions(); }
     void SetTransformRecursion(bool on);
     void SetClippingRecursion(bool on) { clippingRecursion_ = on; }
     void SetColorRecursion(ColorRecursion mode) { colorRecursion_ = mode; }

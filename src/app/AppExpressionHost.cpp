@@ -1,6 +1,9 @@
 #include "app/AppExpressionHost.h"
 
+#include "animation/AnimationDefinition.h"
+#include "animation/AssetManager.h"
 #include "app/ZintraAppBase.h"
+#include "gfx/ImageSurface.h"
 #include "gfx/ShaderProgram.h"
 #include "widgets/WidgetManager.h"
 
@@ -27,6 +30,22 @@ int AppExpressionHost::MouseY() const {
 
 bool AppExpressionHost::SupportsShaders() const {
     return ShadersSupported();
+}
+
+bool AppExpressionHost::AnimationExists(const std::string& name) {
+    return AnimationTable::Process().Exists(name);
+}
+
+ExtendedPropertyInterface* AppExpressionHost::FindImage(const std::string& name) {
+    return assets_ ? assets_->GetImage(name) : nullptr;
+}
+
+int AppExpressionHost::SoundId(const std::string& name) {
+    return assets_ ? assets_->GetSoundId(name) : -1;
+}
+
+int AppExpressionHost::TrackId(const std::string& name) {
+    return assets_ ? assets_->GetTrackId(name) : -1;
 }
 
 } // namespace zintra

@@ -1,5 +1,6 @@
 #include "app/GameApp.h"
 
+#include "animation/AnimationStats.h"
 #include "animation/ButtonWidget.h"
 #include "animation/GradientNoise.h"
 #include "app/SplashScreen.h"
@@ -8,6 +9,7 @@
 #include "data/Constants.h"
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
+#include "menus/TitleScreen.h"
 
 #include "text/FontRegistry.h"
 #include "text/Fonts.h"
@@ -44,6 +46,13 @@ void GameApp::OnFocusLost() {
 }
 
 GameApp::~GameApp() {
+    Shutdown();
+    // The loader fills this class's registries: it must be done before they go.
+    while (loaderStarted_ && !loaderFinished_) {
+        GetClock().SleepMs(20);
+    }
+    DestroyWidgets(); // scripts and menus hold the menu environment, which goes with this class
+    menus_.reset();
     FontRegistry::Global().Clear(); // fonts draw with images of the asset registry
     assets_.reset();
     soundPlayer_.reset(); // it plays on the sound manager, which the base deletes later
@@ -79,9 +88,15 @@ void GameApp::Initialize() {
     // First passes: the start-up assets load now; the rest is counted for the loader's progress.
     AssetManager startupAssets(true, *assets_, imageFolders_, this);
     Fonts countedFonts(true, FontRegistry::Global(), fontContext_);
+    AnimationStats countedAnimations(AnimationTable::Process(), true, this);
+    countedAnimations.LoadAll();
     GradientNoise::Shared(); // the noise tables, made before any script can ask for noise
     expressionHost_ = std::make_unique<AppExpressionHost>(*this, static_cast<std::uint32_t>(Random()()));
-    loaderStepsTotal_ = ProductLoaderSteps() + startupAssets.AssetCount() + countedFonts.Count() + 1;
+    expressionHost_->SetAssets(assets_.get());
+    menus_ = std::make_unique<AppMenuEnvironment>(*this, *expressionHost_, AnimationTable::Process());
+    menus_->SetAudio(soundPlayer_.get(), soundManager_.get(), music_.get());
+    loaderStepsTotal_ = ProductLoaderSteps() + startupAssets.AssetCount() + countedFonts.Count() +
+                        countedAnimations.AnimationCount() + 1;
     loaderDone_ = false;
     if (showLogos_) {
         AddDialog(new SplashScreen(*this, "logo", kSplashTicks));
@@ -98,6 +113,10 @@ void GameApp::SplashStep() {
             Widget* title = CreateTitleScreen();
             if (title != nullptr) {
                 AddDialog(title);
+                auto* screen = dynamic_cast<TitleScreen*>(title);
+                if (screen && loaderDone_) {
+                    screen->LoadingComplete();
+                }
             }
         }
         return;
@@ -116,6 +135,11 @@ void GameApp::RunLoaderTasks() {
     { Fonts fonts(false, FontRegistry::Global(), fontContext_, step); }
     Constants::Load(*expressionHost_, this);
     LoaderProgressStep();
+    {
+        AnimationStats animations(AnimationTable::Process(), false, this);
+        animations.SetProgressStep(step);
+        animations.LoadAll();
+    }
     if (Constants::Lookup("logging").ToInt() >= 1) {
         OpenLog();
     }
@@ -186,6 +210,9 @@ void GameApp::OnLoaderFinished() {
         return;
     }
     loaderDone_ = true;
+    if (TitleScreen* title = menus_ ? menus_->GetTitleScreen() : nullptr) {
+        title->LoadingComplete();
+    }
 }
 
 void GameApp::OpenLog() {
@@ -206,13 +233,21 @@ void GameApp::Log(const std::string& text) {
     }
 }
 
-ButtonWidget* GameApp::CreateMenuButton(AnimationEnvironment& environment, float x, float y,
-                                        const std::string& label, bool translate) {
-    return new ButtonWidget(environment, x, y, "menubutton", label, translate);
+Widget* GameApp::CreateMenuButton(float x, float y, const std::string& label) {
+    return menus_ ? MakeMenuButton(*menus_, x, y, label) : nullptr;
 }
 
-ButtonWidget* GameApp::CreateTextButton(AnimationEnvironment& environment, float x, float y,
-                                        const std::string& label, bool translate) {
+Widget* GameApp::CreateTextButton(float x, float y, const std::string& label, bool translate) {
+    return menus_ ? MakeTextButton(*menus_, x, y, label, translate) : nullptr;
+}
+
+ButtonWidget* GameApp::MakeMenuButton(AnimationEnvironment& environment, float x, float y,
+                                      const std::string& label) {
+    return new ButtonWidget(environment, x, y, "menubutton", label, true);
+}
+
+ButtonWidget* GameApp::MakeTextButton(AnimationEnvironment& environment, float x, float y,
+                                      const std::string& label, bool translate) {
     return new ButtonWidget(environment, x, y, "text", label, translate);
 }
 

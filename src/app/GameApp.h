@@ -2,6 +2,7 @@
 
 #include "animation/AssetManager.h"
 #include "app/AppExpressionHost.h"
+#include "app/AppMenuEnvironment.h"
 #include "app/ZintraAppBase.h"
 #include "audio/SoundPlayer.h"
 #include "text/FontContext.h"
@@ -36,15 +37,31 @@ public:
     SoundPlayer* Player() { return soundPlayer_.get(); }
     // Images, sounds and tracks by name; null before Initialize.
     AssetRegistry* Assets() { return assets_.get(); }
+    // What scripts and menus reach the program through; valid after Initialize.
+    AppMenuEnvironment& Menus() { return *menus_; }
 
-    // The button factories of the screens: the standard menu button (template "menubutton") and a
-    // button that is only its label (template "text"), at (x, y). The environment gives the button
-    // its event scripts, image, sounds and texts; translate looks the label up as a text key. The
-    // caller adds the button to its parent, which becomes its listener.
-    virtual ButtonWidget* CreateMenuButton(AnimationEnvironment& environment, float x, float y,
-                                           const std::string& label, bool translate);
-    virtual ButtonWidget* CreateTextButton(AnimationEnvironment& environment, float x, float y,
-                                           const std::string& label, bool translate);
+    bool IsScreenSaverPreview() const { return IsScreenSaver() && ScreenSaverParent() != 0; }
+    // The last eight characters typed on a menu; the game answers its developer codes.
+    virtual void CheckDeveloperCode(const std::string& code) {}
+    // The transition that opens a menu over a copy of the screen; none by default.
+    virtual Menu* CreateScreenTransition(Menu* menu) { return nullptr; }
+    // The standard menu button (template "menubutton", the label translated) at (x, y), made over
+    // the scripts' environment. Other buttons: none by default.
+    virtual Widget* CreateMenuButton(float x, float y, const std::string& label);
+    virtual Widget* CreateButton(float x, float y, const std::string& templateName, const std::string& label,
+                                 bool translate) {
+        return nullptr;
+    }
+
+    // A button that is only its label (template "text") at (x, y); translate looks the label up as
+    // a text key.
+    virtual Widget* CreateTextButton(float x, float y, const std::string& label, bool translate);
+    // The two factories over a given environment, which gives the button its event scripts, image,
+    // sounds and texts. The caller adds the button to its parent, which becomes its listener.
+    virtual ButtonWidget* MakeMenuButton(AnimationEnvironment& environment, float x, float y,
+                                         const std::string& label);
+    virtual ButtonWidget* MakeTextButton(AnimationEnvironment& environment, float x, float y,
+                                         const std::string& label, bool translate);
 
 protected:
     // How many progress steps the game's own loader tasks take.
@@ -67,6 +84,7 @@ protected:
     std::unique_ptr<AppExpressionHost> expressionHost_;
     std::unique_ptr<SoundPlayer> soundPlayer_;
     std::unique_ptr<AssetRegistry> assets_;
+    std::unique_ptr<AppMenuEnvironment> menus_;
     FontContext fontContext_;
 };
 

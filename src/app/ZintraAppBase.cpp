@@ -61,13 +61,7 @@ ZintraAppBase::ZintraAppBase() : Parser(this), clock_(std::make_unique<SteadyClo
 
 ZintraAppBase::~ZintraAppBase() {
     Shutdown();
-    for (Widget* widget : dialogList_) {
-        widget->RemoveFromParent();
-    }
-    dialogList_.clear();
-    dialogMap_.clear();
-    widgetManager_.reset();
-    ProcessPendingDeletes();
+    DestroyWidgets();
     for (auto& shader : blendShaders_) {
         shader.reset();
     }
@@ -380,6 +374,16 @@ void ZintraAppBase::Shutdown() {
     if (settingsRead_) {
         WriteSettings();
     }
+}
+
+void ZintraAppBase::DestroyWidgets() {
+    // Through the registry, one at a time: closing one dialog may close others with it.
+    while (!dialogMap_.empty()) {
+        RemoveDialog(dialogMap_.begin()->first);
+    }
+    dialogList_.clear();
+    widgetManager_.reset();
+    ProcessPendingDeletes();
 }
 
 void ZintraAppBase::AddDialog(int id, Widget* widget) {

@@ -109,6 +109,8 @@ public:
     bool RemoveDialog(int id, bool removeWidget, bool deleteWidget);
     bool RemoveDialog(int id);
     bool RemoveDialog(Widget* widget);
+    // Removes and deletes every dialog and the widget tree; safe to call more than once.
+    void DestroyWidgets();
     Widget* GetDialog(int id) const;
     int DialogCount() const { return static_cast<int>(dialogMap_.size()); }
 
@@ -127,7 +129,14 @@ public:
     // The window a screen-saver preview draws into; 0 when the saver has the whole screen.
     unsigned long ScreenSaverParent() const { return screenSaverParent_; }
 
-    // Cursor kinds 0..12 (kCursorPointer ...); in a screen saver the pointer stays hidden.
+    // Cursor kinds 0..12; in a screen saver the pointer stays hidden.
+    static constexpr int kCursorPointer = 0;
+    static constexpr int kCursorHand = 1;
+    static constexpr int kCursorDragging = 2;
+    static constexpr int kCursorText = 3;
+    static constexpr int kCursorArrow = 10;
+    static constexpr int kCursorNone = 11;
+    static constexpr int kCursorCustomOnly = 12;
     void SetCursorKind(int kind);
     int CursorKind() const { return cursorKind_; }
     void SetCustomCursors(bool on);
@@ -202,14 +211,6 @@ public:
     int ScreenSaverPauseCount() const override { return screenSaverPauseCount_; }
 
 protected:
-    static constexpr int kCursorPointer = 0;
-    static constexpr int kCursorHand = 1;
-    static constexpr int kCursorDragging = 2;
-    static constexpr int kCursorText = 3;
-    static constexpr int kCursorArrow = 10;
-    static constexpr int kCursorNone = 11;
-    static constexpr int kCursorCustomOnly = 12;
-
     // Hooks and overridable steps; the base versions do what every application needs.
     virtual void AddDefaultImageFolder();
     virtual void WidgetKeyDown(int key);

@@ -6,9 +6,13 @@
 #include "text/FontRegistry.h"
 
 #include "game/CatalogueTables.h"
+#include "game/MyBoard.h"
 #include "game/MyLocalization.h"
 #include "game/MyTitleScreen.h"
+#include "game/PlayerState.h"
+#include "game/ScreenTransition.h"
 #include "gfx/ImageSurface.h"
+#include "widgets/WidgetManager.h"
 
 namespace glimmora {
 
@@ -39,10 +43,28 @@ zintra::Widget* MyGameApp::CreateTitleScreen() {
     return new MyTitleScreen(*this);
 }
 
-void MyGameApp::TitleFinished() {}
+void MyGameApp::TitleFinished() {
+    if (PlayerState* state = PlayerState::Current()) {
+        state->platformTag = "ipad";
+    }
+    Widgets().AttachChild(new MyBoard(*this));
+}
 
-zintra::ButtonWidget* MyGameApp::CreateMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
-                                                  const std::string& label, bool translate) {
+zintra::Menu* MyGameApp::CreateScreenTransition(zintra::Menu* menu) {
+    return new ScreenTransition(Menus(), menu);
+}
+
+bool MyGameApp::BonusLocked() const {
+    const PlayerState* state = PlayerState::Current();
+    if (!state) {
+        return true;
+    }
+    const std::vector<SetProgress>& bonus = state->progress[1];
+    return bonus.empty() || bonus[0].unlock == 0;
+}
+
+zintra::ButtonWidget* MyGameApp::MakeMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                const std::string& label) {
     auto* button = new zintra::ButtonWidget(environment, x, y, "menubutton", label, true);
     zintra::FontRegistry& fonts = zintra::FontRegistry::Global();
     button->SetFont(fonts.Find("button"), zintra::ButtonWidget::kNormal);
@@ -58,9 +80,10 @@ zintra::ButtonWidget* MyGameApp::CreateMenuButton(zintra::AnimationEnvironment& 
     return button;
 }
 
-zintra::ButtonWidget* MyGameApp::CreateTextButton(zintra::AnimationEnvironment& environment, float x, float y,
-                                                  const std::string& label, bool translate) {
-    zintra::ButtonWidget* button = CreateMenuButton(environment, x, y, label, translate);
+zintra::ButtonWidget* MyGameApp::MakeTextButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                const std::string& label, bool translate) {
+    // Built as a menu button (the label always translated), then made to fit its text.
+    zintra::ButtonWidget* button = MakeMenuButton(environment, x, y, label);
     button->SetLabelOffset(button->LabelOffsetX(), 0);
     button->SetCheckPixels(false);
     button->SetWrapWidth(-1);

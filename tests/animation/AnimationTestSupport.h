@@ -7,6 +7,7 @@
 #include "support/TempFolder.h"
 #include "widgets/WidgetTestSupport.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,15 @@ public:
     explicit ScriptHost(AnimationTable& table) : table_(table) {}
     VariableMap* GlobalVariables() override { return hasPlayer ? &globals : nullptr; }
     bool AnimationExists(const std::string& name) override { return table_.Exists(name); }
+    ExtendedPropertyInterface* FindImage(const std::string& name) override {
+        auto found = images.find(name);
+        return found == images.end() ? nullptr : found->second;
+    }
 
     bool hasPlayer = true;
     VariableMap globals;
+    // Images by name, borrowed.
+    std::map<std::string, ExtendedPropertyInterface*> images;
 
 private:
     AnimationTable& table_;

@@ -294,8 +294,8 @@ TEST_F(ButtonTest, GameButtonFactories) {
     }
     glimmora::MyGameApp app;
 
-    std::unique_ptr<ButtonWidget> menu(app.CreateMenuButton(environment, 300, 200, "PLAY", false));
-    EXPECT_EQ(menu->Label(), "Play") << "the game always translates";
+    std::unique_ptr<ButtonWidget> menu(app.MakeMenuButton(environment, 300, 200, "PLAY"));
+    EXPECT_EQ(menu->Label(), "Play");
     EXPECT_EQ(menu->X(), 240) << "centred on the position, integer halves";
     EXPECT_EQ(menu->Y(), 175);
     EXPECT_EQ(menu->PressedShiftX(), 0);
@@ -306,7 +306,8 @@ TEST_F(ButtonTest, GameButtonFactories) {
     }
     EXPECT_EQ(menu->StateFont(ButtonWidget::kDisabled), nullptr);
 
-    std::unique_ptr<ButtonWidget> text(app.CreateTextButton(environment, 300, 200, "PLAY", false));
+    std::unique_ptr<ButtonWidget> text(app.MakeTextButton(environment, 300, 200, "PLAY", false));
+    EXPECT_EQ(text->Label(), "Play") << "the game always translates";
     EXPECT_EQ(text->X(), 280) << "the middle of the top edge at the position";
     EXPECT_EQ(text->Y(), 200);
     EXPECT_EQ(text->Width(), 40);

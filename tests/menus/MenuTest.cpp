@@ -73,7 +73,7 @@ protected:
 };
 
 constexpr const char* kTickingScreen =
-    R"s(<animation name="screen"><loop><print message="'screen'"/><wait-for time="1"/></loop></animation>)s";
+    R"s(<animation name="screen"><loop><print message="screen"/><wait-for time="1"/></loop></animation>)s";
 
 TEST_F(MenuFixture, APopupSuspendsTheScreenUntilItCloses) {
     Define(std::string(kTickingScreen) +
