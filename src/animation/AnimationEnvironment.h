@@ -37,6 +37,15 @@ public:
     virtual void Print(const std::string& message);
     // "breakpoint": a message box; nothing by default.
     virtual void ShowMessage(const std::string& title, const std::string& text) {}
+    // What the standard controls and text widgets ask of the program: a one-shot sound (ids
+    // outside 0..1023 play nothing; by default through the sound player at full volume), the
+    // pointer's cursor kind (0 pointer, 1 hand, 2 dragging, 3 text) and the system clipboard. By
+    // default the cursor stays and the clipboard is empty.
+    virtual void PlayControlSound(int soundId) { PlaySound(soundId, 1.0, 0); }
+    virtual void SetCursorKind(int kind) {}
+    virtual std::string ClipboardText() { return {}; }
+    virtual void SetClipboardText(const std::string& text) {}
+
     // Where "overlay" adds its full-screen animations; null means the root of the animation's own
     // widget tree.
     virtual WidgetContainer* ScreenRoot() { return nullptr; }

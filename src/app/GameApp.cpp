@@ -1,6 +1,7 @@
 #include "app/GameApp.h"
 
 #include "animation/AnimationStats.h"
+#include "animation/ButtonWidget.h"
 #include "animation/GradientNoise.h"
 #include "app/SplashScreen.h"
 #include "audio/MixerSoundManager.h"
@@ -248,6 +249,24 @@ void GameApp::Log(const std::string& text) {
         std::fprintf(logFile_, "%s\n", text.c_str());
         std::fflush(logFile_);
     }
+}
+
+Widget* GameApp::CreateMenuButton(float x, float y, const std::string& label) {
+    return menus_ ? MakeMenuButton(*menus_, x, y, label) : nullptr;
+}
+
+Widget* GameApp::CreateTextButton(float x, float y, const std::string& label, bool translate) {
+    return menus_ ? MakeTextButton(*menus_, x, y, label, translate) : nullptr;
+}
+
+ButtonWidget* GameApp::MakeMenuButton(AnimationEnvironment& environment, float x, float y,
+                                      const std::string& label) {
+    return new ButtonWidget(environment, x, y, "menubutton", label, true);
+}
+
+ButtonWidget* GameApp::MakeTextButton(AnimationEnvironment& environment, float x, float y,
+                                      const std::string& label, bool translate) {
+    return new ButtonWidget(environment, x, y, "text", label, translate);
 }
 
 } // namespace zintra

@@ -12,6 +12,9 @@
 
 namespace zintra {
 
+class AnimationEnvironment;
+class ButtonWidget;
+
 // What every game on the framework shares: the company folder, the splash flow from the logo
 // screens to the title (which doubles as the loading screen), the loader's table list and the
 // log. The game's own application class derives from it.
@@ -44,12 +47,23 @@ public:
     virtual bool CheckDeveloperCode(const std::string& code);
     // The transition that opens a menu over a copy of the screen; none by default.
     virtual Menu* CreateScreenTransition(Menu* menu) { return nullptr; }
-    // The game's buttons; none by default.
-    virtual Widget* CreateMenuButton(float x, float y, const std::string& label) { return nullptr; }
+    // The standard menu button (template "menubutton", the label translated) at (x, y), made over
+    // the scripts' environment. Other buttons: none by default.
+    virtual Widget* CreateMenuButton(float x, float y, const std::string& label);
     virtual Widget* CreateButton(float x, float y, const std::string& templateName, const std::string& label,
                                  bool translate) {
         return nullptr;
     }
+
+    // A button that is only its label (template "text") at (x, y); translate looks the label up as
+    // a text key.
+    virtual Widget* CreateTextButton(float x, float y, const std::string& label, bool translate);
+    // The two factories over a given environment, which gives the button its event scripts, image,
+    // sounds and texts. The caller adds the button to its parent, which becomes its listener.
+    virtual ButtonWidget* MakeMenuButton(AnimationEnvironment& environment, float x, float y,
+                                         const std::string& label);
+    virtual ButtonWidget* MakeTextButton(AnimationEnvironment& environment, float x, float y,
+                                         const std::string& label, bool translate);
 
 protected:
     // How many progress steps the game's own loader tasks take.

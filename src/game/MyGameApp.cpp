@@ -1,6 +1,11 @@
 #include "game/MyGameApp.h"
 
+#include "animation/AnimationEnvironment.h"
+#include "animation/ButtonWidget.h"
+#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
+#include "text/FontRegistry.h"
+
 #include "game/CatalogueTables.h"
 #include "game/MyBoard.h"
 #include "game/MyLocalization.h"
@@ -70,6 +75,37 @@ bool MyGameApp::BonusLocked() const {
     }
     const std::vector<SetProgress>& bonus = state->progress[1];
     return bonus.empty() || bonus[0].unlock == 0;
+}
+
+zintra::ButtonWidget* MyGameApp::MakeMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                const std::string& label) {
+    auto* button = new zintra::ButtonWidget(environment, x, y, "menubutton", label, true);
+    zintra::FontRegistry& fonts = zintra::FontRegistry::Global();
+    button->SetFont(fonts.Find("button"), zintra::ButtonWidget::kNormal);
+    button->SetFont(fonts.Find("button_over"), zintra::ButtonWidget::kHovered);
+    button->SetFont(fonts.Find("button_down"), zintra::ButtonWidget::kPressed);
+    button->SetPressedShift(0, button->PressedShiftY());
+    button->SetLabelOffset(button->LabelOffsetX(), environment.Host().Constant("button-text-offset").ToInt());
+    if (zintra::Image* image = button->GetImage()) {
+        button->Move(x - static_cast<float>(image->CellWidth() / 2),
+                     y - static_cast<float>(image->CellHeight() / 2));
+    }
+    button->SetCheckPixels(true);
+    return button;
+}
+
+zintra::ButtonWidget* MyGameApp::MakeTextButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                const std::string& label, bool translate) {
+    // Built as a menu button (the label always translated), then made to fit its text.
+    zintra::ButtonWidget* button = MakeMenuButton(environment, x, y, label);
+    button->SetLabelOffset(button->LabelOffsetX(), 0);
+    button->SetCheckPixels(false);
+    button->SetWrapWidth(-1);
+    zintra::Font* font = button->CurrentFont();
+    int width = button->LabelWidth();
+    int height = font ? static_cast<int>(font->Height()) : 0;
+    button->SetRect(x - static_cast<float>(width / 2), y, width, height);
+    return button;
 }
 
 } // namespace glimmora

@@ -20,6 +20,12 @@ public:
     zintra::Menu* CreateScreenTransition(zintra::Menu* menu) override;
     // The current player has no bonus sets, or the first one is still locked.
     bool BonusLocked() const;
+    // Menu buttons always translate their label, use the game's button fonts and are centred on
+    // (x, y); text buttons are sized to their label, hanging from the middle of their top edge.
+    zintra::ButtonWidget* MakeMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                         const std::string& label) override;
+    zintra::ButtonWidget* MakeTextButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                         const std::string& label, bool translate) override;
     Catalogue& GetCatalogue() { return catalogue_; }
     // Null until the loader has read the profiles.
     ProfileManager* Profiles() { return profiles_.get(); }
