@@ -2,6 +2,7 @@
 
 #include "app/GameApp.h"
 #include "menus/ConfirmMenu.h"
+#include "platform/System.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
@@ -39,6 +40,18 @@ bool AppMenuEnvironment::IsScreenSaverPreview() const {
 
 void AppMenuEnvironment::SetPointerCursor() {
     app_.SetCursorKind(ZintraAppBase::kCursorPointer);
+}
+
+void AppMenuEnvironment::SetCursorKind(int kind) {
+    app_.SetCursorKind(kind);
+}
+
+std::string AppMenuEnvironment::ClipboardText() {
+    return platform::GetClipboardText();
+}
+
+void AppMenuEnvironment::SetClipboardText(const std::string& text) {
+    platform::SetClipboardText(text);
 }
 
 void AppMenuEnvironment::CheckDeveloperCode(const std::string& code) {

@@ -19,6 +19,9 @@ public:
     bool RemoveDialog(Widget* widget) override;
     bool IsScreenSaverPreview() const override;
     void SetPointerCursor() override;
+    void SetCursorKind(int kind) override;
+    std::string ClipboardText() override;
+    void SetClipboardText(const std::string& text) override;
     void CheckDeveloperCode(const std::string& code) override;
     Menu* CreateScreenTransition(Menu* menu) override;
     Widget* CreateMenuButton(float x, float y, const std::string& label) override;

@@ -251,6 +251,11 @@ void GameApp::Log(const std::string& text) {
     }
 }
 
+Widget* GameApp::CreateButton(float x, float y, const std::string& templateName, const std::string& label,
+                              bool translate) {
+    return new ButtonWidget(*menus_, x, y, templateName, label, translate);
+}
+
 Widget* GameApp::CreateMenuButton(float x, float y, const std::string& label) {
     return menus_ ? MakeMenuButton(*menus_, x, y, label) : nullptr;
 }

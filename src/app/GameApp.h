@@ -48,12 +48,11 @@ public:
     // The transition that opens a menu over a copy of the screen; none by default.
     virtual Menu* CreateScreenTransition(Menu* menu) { return nullptr; }
     // The standard menu button (template "menubutton", the label translated) at (x, y), made over
-    // the scripts' environment. Other buttons: none by default.
+    // the scripts' environment.
     virtual Widget* CreateMenuButton(float x, float y, const std::string& label);
+    // A scripted button of the template's image and event scripts.
     virtual Widget* CreateButton(float x, float y, const std::string& templateName, const std::string& label,
-                                 bool translate) {
-        return nullptr;
-    }
+                                 bool translate);
 
     // A button that is only its label (template "text") at (x, y); translate looks the label up as
     // a text key.

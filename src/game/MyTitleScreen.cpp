@@ -50,6 +50,11 @@ void MyTitleScreen::LoadingComplete() {
     float w = static_cast<float>(app_.Width());
     float h = static_cast<float>(app_.Height());
     playButton_ = AddButton(0.5f * w, 0.75f * h, "play_game_btn", "", true);
+    if (playButton_ && (playButton_->Width() <= 0 || playButton_->Height() <= 0)) {
+        // No button art: a click or a key anywhere starts instead.
+        playButton_->RemoveFromParent();
+        playButton_ = nullptr;
+    }
     if (playButton_) {
         // Centred on that point.
         playButton_->Move(playButton_->X() - static_cast<float>(playButton_->Width() / 2),

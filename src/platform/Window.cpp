@@ -77,7 +77,12 @@ void AppendLatin1Chars(const char* utf8, std::vector<WindowMessage>& out) {
 }
 
 // Keys that type a control character as well as pressing a key.
-int ControlCharacterOf(int virtualKey) {
+// The character a key types besides its text: Backspace, Tab, Enter and Escape themselves, and
+// Ctrl+A..Z as 1..26 (Ctrl+C copies, Ctrl+V pastes, ...), as the system's keyboard does.
+int ControlCharacterOf(int virtualKey, bool control) {
+    if (control && virtualKey >= 'A' && virtualKey <= 'Z') {
+        return virtualKey - 'A' + 1;
+    }
     switch (virtualKey) {
         case vk::kBackspace:
         case vk::kTab:
@@ -278,7 +283,8 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
             message.key = key;
             message.flag = alt;
             out.push_back(message);
-            int control = event.type == SDL_KEYDOWN ? ControlCharacterOf(key) : 0;
+            bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
+            int control = event.type == SDL_KEYDOWN ? ControlCharacterOf(key, ctrl) : 0;
             if (control != 0 && !alt) {
                 WindowMessage character;
                 character.kind = MessageKind::Char;

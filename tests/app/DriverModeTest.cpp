@@ -90,11 +90,12 @@ TEST(DriverMode, ClicksEndTheSplashScreensAndTheTreeShowsThem) {
 TEST(DriverMode, TheTitleLeadsToTheMainMenuWhereTheQuitCodeEndsTheRun) {
     std::string tree = TempPath("menu.jsonl");
     // The loader runs in real time beside the virtual clock: a slow machine gets later clicks.
-    std::string script = WriteScript("menu.txt", "700 move 512 400\n"
-                                                 "700 press left 512 400\n"
-                                                 "701 release left 512 400\n"
-                                                 "1300 press left 512 400\n"
-                                                 "1301 release left 512 400\n"
+    // The play button sits at three quarters of the screen's height.
+    std::string script = WriteScript("menu.txt", "700 move 512 576\n"
+                                                 "700 press left 512 576\n"
+                                                 "701 release left 512 576\n"
+                                                 "1300 press left 512 576\n"
+                                                 "1301 release left 512 576\n"
                                                  "1400 tree " +
                                                      tree +
                                                      "\n"
