@@ -16,7 +16,8 @@ AnimationWidget::Step AnimationWidget::ExecuteBuiltIn(const AnimationCommand& co
     if (std::optional<Step> step = RunSoundCommand(command)) {
         return *step;
     }
-    if (RunMotionCommand(command) || RunAppearanceCommand(command) || RunObjectCommand(command)) {
+    if (RunMotionCommand(command) || RunAppearanceCommand(command) || RunObjectCommand(command) ||
+        RunControlCommand(command)) {
         return Step::GoOn;
     }
     if (name == "wait-for") {

@@ -430,11 +430,21 @@ void AnimationWidget::ButtonPressed(int id) {
     if (waitState_ == kWaitMouseDown && id == awaitedId_ && FullyInTree()) {
         Resume();
     }
+    auto config = buttons_.find(id);
+    if (config != buttons_.end() && !config->second.activateOnRelease) {
+        ButtonConfiguration copy = config->second; // the action may remove the button
+        Activate(copy);
+    }
 }
 
 void AnimationWidget::ButtonReleased(int id) {
     if (waitState_ == kWaitMouseUp && id == awaitedId_ && FullyInTree()) {
         Resume();
+    }
+    auto config = buttons_.find(id);
+    if (config != buttons_.end() && config->second.activateOnRelease) {
+        ButtonConfiguration copy = config->second;
+        Activate(copy);
     }
 }
 
@@ -442,11 +452,21 @@ void AnimationWidget::ButtonEntered(int id) {
     if (waitState_ == kWaitMouseHover && id == awaitedId_ && FullyInTree()) {
         Resume();
     }
+    auto config = buttons_.find(id);
+    if (config != buttons_.end()) {
+        ButtonConfiguration copy = config->second;
+        ButtonConfigEntered(copy);
+    }
 }
 
 void AnimationWidget::ButtonLeft(int id) {
     if (waitState_ == kWaitMouseLeave && id == awaitedId_ && FullyInTree()) {
         Resume();
+    }
+    auto config = buttons_.find(id);
+    if (config != buttons_.end()) {
+        ButtonConfiguration copy = config->second;
+        ButtonConfigLeft(copy);
     }
 }
 
@@ -498,6 +518,10 @@ void AnimationWidget::AttachAsObject(const std::string& name, Widget* widget) {
 }
 
 void AnimationWidget::WidgetRemoved(Widget* widget) {
+    auto button = buttons_.find(widget->Id());
+    if (button != buttons_.end() && button->second.button == widget) {
+        buttons_.erase(button);
+    }
     auto watched = watched_.find(widget);
     if (watched == watched_.end()) {
         return;

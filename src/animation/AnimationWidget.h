@@ -48,6 +48,23 @@ enum AnimationWait : int {
 //
 // The script only runs while the widget is in a managed widget tree. Starting a definition bumps
 // the generation, which ends any run of the old one after its current command.
+class ButtonWidget;
+
+// What a scripted button made by "add-button" does: the scripts its hover and leave play, and what
+// a click starts ("launch" replaces the script, "call" runs another as a subroutine, "action" goes
+// to the screen).
+struct ButtonConfiguration {
+    enum Kind { kNone = 0, kLaunch = 1, kCall = 2, kAction = 3 };
+    Widget* button = nullptr;
+    std::string hover;
+    std::string leave;
+    std::string action;
+    std::string parameter;
+    Kind kind = kNone;
+    int object = 0;
+    bool activateOnRelease = true; // "depress"
+};
+
 class AnimationWidget : public DynamicWidget,
                         public AnimationListener::Reporter,
                         public ClickListener,
@@ -91,6 +108,11 @@ public:
     // Moves to the next command: into the current command's children, back out of finished
     // blocks, calls and loop bodies.
     virtual void Advance(bool skipCurrent);
+    // What a scripted button's click starts (see ButtonConfiguration).
+    virtual void Activate(const ButtonConfiguration& config);
+    // A button made by "add-button" is in place; screens keep their own lists here.
+    virtual void ButtonAddedHook(const ButtonConfiguration& config) {}
+    const std::map<int, ButtonConfiguration>& Buttons() const { return buttons_; }
     // Passed up to the nearest animation ancestor; screens act on it.
     virtual void DoAction(const std::string& action, const std::string& parameter, int object);
 
@@ -188,6 +210,18 @@ protected:
     bool RunAppearanceCommand(const AnimationCommand& command);
     // Objects and layout: creating objects, layers, stacking, attaching, merging, placing.
     bool RunObjectCommand(const AnimationCommand& command);
+    // Controls and texts: buttons, labels, counters, text images.
+    bool RunControlCommand(const AnimationCommand& command);
+    void ConfigureButton(const AnimationCommand& command, ButtonWidget& button);
+    void AddButtonCommand(const AnimationCommand& command);
+    void AddLabelCommand(const AnimationCommand& command);
+    void AddCounter(const AnimationCommand& command);
+    void AddTextImage(const AnimationCommand& command);
+    void ButtonConfigEntered(const ButtonConfiguration& config);
+    void ButtonConfigLeft(const ButtonConfiguration& config);
+    std::string ButtonName(const ButtonConfiguration& config) const;
+    // Runs the named definition as "call" does, from outside the script's own run.
+    void CallDefinition(const std::string& name);
     void AddImageObject(const AnimationCommand& command);
     void AddTextBubble(const AnimationCommand& command);
     void WhenDoneCommand(const AnimationCommand& command, DynamicWidget& object);
@@ -270,6 +304,8 @@ private:
     const std::vector<AnimationCommand>* list_ = nullptr;
     size_t index_ = 0;
     std::vector<Position> positions_;
+    // Scripted buttons by widget id.
+    std::map<int, ButtonConfiguration> buttons_;
     std::map<int, AnimationWidget*> children_;
     int generation_ = 0;
     ExpressionContext context_;
