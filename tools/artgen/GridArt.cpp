@@ -168,9 +168,12 @@ Canvas DrawGridNumbers() {
             }
             int row = look + large * kDigitLooks;
             for (int n = 1; n <= kDigitColumns; ++n) {
+                // Pen width and outline add to the number's extent; two-digit numbers shrink to
+                // keep a pixel clear on every side of the cell.
                 NumberStyle fitted = style;
+                float pen = fitted.stroke + 2 * fitted.outline;
+                float room = kDigitCell - 2 - pen;
                 float width = NumberWidth(n, fitted);
-                float room = kDigitCell - 2 - 2 * fitted.outline;
                 if (width > room) {
                     fitted.height *= room / width;
                 }
