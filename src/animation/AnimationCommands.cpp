@@ -132,18 +132,7 @@ void AnimationWidget::AssignCommand(const AnimationCommand& command, VariableMap
 }
 
 Widget* AnimationWidget::ResolveTarget(const AnimationCommand& command) {
-    if (!command.Has("id")) {
-        return nullptr;
-    }
-    Value value = context_.Evaluate(command.Attr("id"));
-    if (value.Type() != ValueType::Widget) {
-        auto it = variables_.find(value.ToString());
-        if (it == variables_.end() || it->second.Type() != ValueType::Widget) {
-            return nullptr;
-        }
-        value = it->second;
-    }
-    return dynamic_cast<Widget*>(value.Object());
+    return ResolveNamed(command, "id");
 }
 
 AnimationWidget::Step AnimationWidget::WaitFor(const AnimationCommand& command) {

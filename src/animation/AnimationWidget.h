@@ -286,6 +286,30 @@ private:
 };
 
 // The animation a widget value refers to; null for every other value.
+// Typed reads of one command's evaluated attributes, each with the value it takes when absent.
+class CommandArguments {
+public:
+    CommandArguments(AnimationWidget& animation, const AnimationCommand& command)
+        : animation_(animation), command_(command) {}
+
+    float Real(std::string_view name, float fallback) const {
+        return animation_.Argument(command_, name, Value::Real(fallback)).ToReal();
+    }
+    int Int(std::string_view name, int fallback) const {
+        return animation_.Argument(command_, name, Value::Int(fallback)).ToInt();
+    }
+    std::string Text(std::string_view name) const {
+        return animation_.Argument(command_, name, Value::String("")).ToString();
+    }
+    bool Flag(std::string_view name, bool fallback) const {
+        return animation_.Argument(command_, name, Value::Bool(fallback)).ToBool();
+    }
+
+private:
+    AnimationWidget& animation_;
+    const AnimationCommand& command_;
+};
+
 AnimationWidget* AsAnimationWidget(const Value& value);
 
 } // namespace zintra

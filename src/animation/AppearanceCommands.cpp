@@ -48,50 +48,39 @@ bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
     if (!object) {
         return true;
     }
-    auto real = [&](std::string_view attribute, float fallback) {
-        return Argument(command, attribute, Value::Real(fallback)).ToReal();
-    };
-    auto integer = [&](std::string_view attribute, int fallback) {
-        return Argument(command, attribute, Value::Int(fallback)).ToInt();
-    };
-    auto text = [&](std::string_view attribute) {
-        return Argument(command, attribute, Value::String("")).ToString();
-    };
-    auto flag = [&](std::string_view attribute, bool fallback) {
-        return Argument(command, attribute, Value::Bool(fallback)).ToBool();
-    };
+    CommandArguments args(*this, command);
 
     if (name == "rotation-axis") {
-        object->SetRotationAxis(real("x", 0.0f), real("y", 0.0f), real("z", 0.0f));
+        object->SetRotationAxis(args.Real("x", 0.0f), args.Real("y", 0.0f), args.Real("z", 0.0f));
     } else if (name == "set-center") {
         constexpr float kKeep = DynamicWidget::kKeepCenter;
-        object->SetCenter(real("x", kKeep), real("y", kKeep), real("z", kKeep));
+        object->SetCenter(args.Real("x", kKeep), args.Real("y", kKeep), args.Real("z", kKeep));
     } else if (name == "flip") {
-        object->Flip(text("dir") == "vertical");
+        object->Flip(args.Text("dir") == "vertical");
     } else if (name == "blend") {
-        object->SetDrawMode(DrawModeByName(text("mode")));
+        object->SetDrawMode(DrawModeByName(args.Text("mode")));
         object->Invalidate();
     } else if (name == "cull") {
-        object->SetCull(flag("enable", true));
+        object->SetCull(args.Flag("enable", true));
         object->Invalidate();
     } else if (name == "tesselate") {
-        int rows = integer("rows", 1);
-        int columns = integer("cols", 1);
+        int rows = args.Int("rows", 1);
+        int columns = args.Int("cols", 1);
         if (rows > 1 || columns > 1) {
             object->SetTesselation(columns, rows);
             object->Invalidate();
         }
     } else if (name == "tile-texture") {
         if (object->GetImage()) {
-            object->SetTileTexture(flag("enable", false));
+            object->SetTileTexture(args.Flag("enable", false));
             object->Invalidate();
         }
     } else if (name == "flash") {
-        object->StartFlash(integer("interval", 0), integer("cycles", 0), integer("timer_init", -20));
+        object->StartFlash(args.Int("interval", 0), args.Int("cycles", 0), args.Int("timer_init", -20));
     } else if (name == "cycle" || name == "cycle-mask") {
         bool mask = name == "cycle-mask";
         if (command.Has("frame")) {
-            int frame = integer("frame", 0);
+            int frame = args.Int("frame", 0);
             if (mask) {
                 object->SetMaskFrame(frame);
             } else {
@@ -104,15 +93,16 @@ bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
                 sequence.push_back(TruncateToInt(item));
             }
         }
-        object->ConfigureTrack(mask, DirectionByName(text("dir")), integer("max", -1), real("rate", 0.0f),
-                               integer("cycles", 0), integer("min", 0), mask ? 0.0f : real("timer", 0.0f),
-                               mask ? 0.0f : real("crossfade", 0.0f), sequence);
+        object->ConfigureTrack(mask, DirectionByName(args.Text("dir")), args.Int("max", -1),
+                               args.Real("rate", 0.0f), args.Int("cycles", 0), args.Int("min", 0),
+                               mask ? 0.0f : args.Real("timer", 0.0f),
+                               mask ? 0.0f : args.Real("crossfade", 0.0f), sequence);
     } else if (name == "set-frame") {
-        object->SetFrame(integer("frame", 0));
+        object->SetFrame(args.Int("frame", 0));
     } else if (name == "fade-to-frame") {
-        object->CrossfadeToFrame(integer("frame", 0), real("time", 20.0f), CurveArgument(command));
+        object->CrossfadeToFrame(args.Int("frame", 0), args.Real("time", 20.0f), CurveArgument(command));
     } else if (name == "set-mask-frame") {
-        object->SetMaskFrame(integer("frame", 0));
+        object->SetMaskFrame(args.Int("frame", 0));
     } else if (name == "set-mask") {
         Image* mask = nullptr;
         if (command.Has("image")) {
@@ -126,26 +116,27 @@ bool AnimationWidget::RunAppearanceCommand(const AnimationCommand& command) {
         object->Invalidate();
     } else if (name == "mask-rect") {
         // Only turning the rectangle on can be asked of the widget; "enable" false leaves it as is.
-        if (flag("enable", true)) {
-            object->SetMaskRect(real("x", 0.0f), real("y", 0.0f), real("width", 0.0f), real("height", 0.0f));
+        if (args.Flag("enable", true)) {
+            object->SetMaskRect(args.Real("x", 0.0f), args.Real("y", 0.0f), args.Real("width", 0.0f),
+                                args.Real("height", 0.0f));
         }
         object->Invalidate();
     } else if (name == "recursive") {
         if (command.Has("transform")) {
-            object->SetTransformRecursion(flag("transform", false));
+            object->SetTransformRecursion(args.Flag("transform", false));
         }
         if (command.Has("clipping")) {
-            object->SetClippingRecursion(flag("clipping", false));
+            object->SetClippingRecursion(args.Flag("clipping", false));
         }
         if (command.Has("color")) {
-            std::string mode = text("color");
+            std::string mode = args.Text("color");
             object->SetColorRecursion(mode == "inherit"      ? DynamicWidget::ColorRecursion::Inherit
                                       : mode == "postrender" ? DynamicWidget::ColorRecursion::PostRender
                                                              : DynamicWidget::ColorRecursion::None);
         }
         object->Invalidate();
     } else if (name == "cache") {
-        object->SetCache(flag("enable", true), flag("immediate", false));
+        object->SetCache(args.Flag("enable", true), args.Flag("immediate", false));
     }
     return true;
 }

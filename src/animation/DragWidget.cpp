@@ -66,36 +66,28 @@ void DragWidget::SetBoundary(int mode, int x, int y, int width, int height) {
     boundaryHeight_ = height;
 }
 
-bool DragWidget::RangeX(float& low, float& high) const {
-    float box = static_cast<float>(boundaryX_);
-    float spare = static_cast<float>(boundaryWidth_ - Width());
+bool DragWidget::Range(int box, int boxSize, int size, float& low, float& high) const {
+    float start = static_cast<float>(box);
+    float spare = static_cast<float>(boxSize - size);
     if (boundaryMode_ == kBoundaryInner) {
-        low = box + spare;
-        high = box;
+        low = start + spare;
+        high = start;
         return true;
     }
     if (boundaryMode_ == kBoundaryOuter) {
-        low = box;
-        high = box + spare;
+        low = start;
+        high = start + spare;
         return true;
     }
     return false;
 }
 
+bool DragWidget::RangeX(float& low, float& high) const {
+    return Range(boundaryX_, boundaryWidth_, Width(), low, high);
+}
+
 bool DragWidget::RangeY(float& low, float& high) const {
-    float box = static_cast<float>(boundaryY_);
-    float spare = static_cast<float>(boundaryHeight_ - Height());
-    if (boundaryMode_ == kBoundaryInner) {
-        low = box + spare;
-        high = box;
-        return true;
-    }
-    if (boundaryMode_ == kBoundaryOuter) {
-        low = box;
-        high = box + spare;
-        return true;
-    }
-    return false;
+    return Range(boundaryY_, boundaryHeight_, Height(), low, high);
 }
 
 void DragWidget::Clamp(float& value, float v, float low, float high, int* grabOffset) {

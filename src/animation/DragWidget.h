@@ -79,7 +79,8 @@ public:
     void DetachedFromParent(WidgetContainer* parent) override;
 
 private:
-    // The boundary's range for x or y; false in mode 0.
+    // The range a coordinate may take in the boundary box; false in mode 0.
+    bool Range(int box, int boxSize, int size, float& low, float& high) const;
     bool RangeX(float& low, float& high) const;
     bool RangeY(float& low, float& high) const;
     void DragTo(int x, int y);

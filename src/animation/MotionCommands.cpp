@@ -160,18 +160,7 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
     if (!object) {
         return true;
     }
-    auto real = [&](std::string_view attribute, float fallback) {
-        return Argument(command, attribute, Value::Real(fallback)).ToReal();
-    };
-    auto integer = [&](std::string_view attribute, int fallback) {
-        return Argument(command, attribute, Value::Int(fallback)).ToInt();
-    };
-    auto text = [&](std::string_view attribute) {
-        return Argument(command, attribute, Value::String("")).ToString();
-    };
-    auto flag = [&](std::string_view attribute, bool fallback) {
-        return Argument(command, attribute, Value::Bool(fallback)).ToBool();
-    };
+    CommandArguments args(*this, command);
     float width = static_cast<float>(object->GetProperty("width").ToInt());
     float height = static_cast<float>(object->GetProperty("height").ToInt());
     int positionBits = 0;
@@ -241,21 +230,22 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
         for (size_t i = 0; i < count; ++i) {
             entries.push_back({properties.floats[i], targets[i]});
         }
-        object->AddController(std::make_unique<Tweener>(object, text("controller"), CurveArgument(command),
-                                                        properties.changeBits, entries, real("time", 50.0f),
-                                                        real("timer", 0.0f)));
+        object->AddController(std::make_unique<Tweener>(
+            object, args.Text("controller"), CurveArgument(command), properties.changeBits, entries,
+            args.Real("time", 50.0f), args.Real("timer", 0.0f)));
     } else if (name == "arc") {
-        int minDy = integer("min_dy", 0);
-        int maxDy = integer("max_dy", 0);
-        int time = integer("time", 0);
+        int minDy = args.Int("min_dy", 0);
+        int maxDy = args.Int("max_dy", 0);
+        int time = args.Int("time", 0);
         if (minDy == 0 || time <= 0) {
             return true;
         }
         RawValues raw(*object);
         float x = *xProperty;
-        float targetX = real("x", x) + real("dx", 0.0f) - AlignShift(text("align"), false, width, height);
-        float targetY =
-            real("y", *yProperty) + real("dy", 0.0f) - AlignShift(text("valign"), true, width, height);
+        float targetX =
+            args.Real("x", x) + args.Real("dx", 0.0f) - AlignShift(args.Text("align"), false, width, height);
+        float targetY = args.Real("y", *yProperty) + args.Real("dy", 0.0f) -
+                        AlignShift(args.Text("valign"), true, width, height);
         if (TruncateToInt(targetY) == TruncateToInt(*yProperty)) {
             *yProperty += maxDy < 0 ? 1.0f : -1.0f; // a hop needs two different heights
             object->ApplyPropertyChange(kChangePosition);
@@ -279,10 +269,10 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
         PropertyList properties = ResolveProperties(*object, command);
         std::vector<float> velocities =
             command.Has("angle")
-                ? AngleVector(real("angle", 0.0f), ListItem(RealListArgument(command, "amplitude"), 0))
+                ? AngleVector(args.Real("angle", 0.0f), ListItem(RealListArgument(command, "amplitude"), 0))
                 : RealListArgument(command, "velocity");
-        float rate = real("curve_speed", 0.01f);
-        float progress = real("timer", 0.0f);
+        float rate = args.Real("curve_speed", 0.01f);
+        float progress = args.Real("timer", 0.0f);
         RawValues raw(*object);
         if (command.Has("end")) {
             std::vector<float> terminals = RealListArgument(command, "end");
@@ -291,14 +281,14 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
                 entries.push_back({properties.floats[i], ListItem(velocities, i), ListItem(terminals, i)});
             }
             object->AddController(std::make_unique<TerminalPropeller>(
-                object, text("controller"), CurveArgument(command), properties.changeBits, entries, rate,
-                progress, flag("snap", false)));
+                object, args.Text("controller"), CurveArgument(command), properties.changeBits, entries, rate,
+                progress, args.Flag("snap", false)));
         } else {
             std::vector<Propeller::Target> entries;
             for (size_t i = 0; i < properties.floats.size(); ++i) {
                 entries.push_back({properties.floats[i], ListItem(velocities, i)});
             }
-            object->AddController(std::make_unique<Propeller>(object, text("controller"),
+            object->AddController(std::make_unique<Propeller>(object, args.Text("controller"),
                                                               CurveArgument(command), properties.changeBits,
                                                               entries, rate, progress));
         }
@@ -312,15 +302,15 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
         for (size_t i = 0; i < properties.floats.size(); ++i) {
             entries.push_back({properties.floats[i], formulas[std::min(i, formulas.size() - 1)]});
         }
-        object->AddController(std::make_unique<Binder>(object, text("controller"), properties.changeBits,
+        object->AddController(std::make_unique<Binder>(object, args.Text("controller"), properties.changeBits,
                                                        entries, variables_, environment_.Host()));
     } else if (name == "stop-controller") {
-        object->StopController(text("controller"));
+        object->StopController(args.Text("controller"));
     } else if (name == "oscillate") {
         PropertyList properties = ResolveProperties(*object, command);
         std::vector<float> amplitudes =
             command.Has("angle")
-                ? AngleVector(real("angle", 0.0f), ListItem(RealListArgument(command, "amplitude"), 0))
+                ? AngleVector(args.Real("angle", 0.0f), ListItem(RealListArgument(command, "amplitude"), 0))
                 : RealListArgument(command, "amplitude");
         ExpressionHost& host = environment_.Host();
         auto randomPhase = [&host](int limit) {
@@ -330,7 +320,7 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
         const std::string& start = command.Attr("start");
         bool timed = command.Has("timer");
         if (timed) {
-            phase = real("timer", 0.0f);
+            phase = args.Real("timer", 0.0f);
         } else if (start == "top") {
             phase = 0.25;
         } else if (start == "bottom") {
@@ -352,13 +342,13 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
         for (size_t i = 0; i < properties.floats.size(); ++i) {
             entries.push_back({properties.floats[i], ListItem(amplitudes, i)});
         }
-        motion.AddOscillation(std::make_unique<Oscillation>(object, text("oscillation"), std::move(wave),
+        motion.AddOscillation(std::make_unique<Oscillation>(object, args.Text("oscillation"), std::move(wave),
                                                             properties.changeBits, entries,
-                                                            real("rate", 200.0f), phase));
+                                                            args.Real("rate", 200.0f), phase));
     } else if (name == "stop-oscillation") {
-        motion.StopOscillation(text("oscillation"), flag("undo", true));
+        motion.StopOscillation(args.Text("oscillation"), args.Flag("undo", true));
     } else if (name == "stop-oscillations") {
-        motion.StopAllOscillations(flag("undo", true));
+        motion.StopAllOscillations(args.Flag("undo", true));
     } else if (name == "clamp") {
         PropertyList properties = ResolveProperties(*object, command);
         std::vector<float> lows = RealListArgument(command, "min");
@@ -368,27 +358,27 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
             entries.push_back({properties.floats[i], command.Has("min") ? ListItem(lows, i) : -1e20f,
                                command.Has("max") ? ListItem(highs, i) : 1e20f});
         }
-        motion.AddClamp(std::make_unique<Clamp>(object, text("clamp"), properties.changeBits, entries));
+        motion.AddClamp(std::make_unique<Clamp>(object, args.Text("clamp"), properties.changeBits, entries));
     } else if (name == "stop-clamp") {
-        motion.StopClamp(text("clamp"), flag("undo", true));
+        motion.StopClamp(args.Text("clamp"), args.Flag("undo", true));
     } else if (name == "stop-clamps") {
-        motion.StopAllClamps(flag("undo", true));
+        motion.StopAllClamps(args.Flag("undo", true));
     } else if (name == "circle") {
         RawValues raw(*object);
         object->AddController(std::make_unique<Circler>(
-            object, text("controller"), CurveArgument(command), kChangePosition, xProperty, yProperty,
-            integer("x", 0), integer("y", 0), real("angle", 0.0f), real("time", 0.0f)));
+            object, args.Text("controller"), CurveArgument(command), kChangePosition, xProperty, yProperty,
+            args.Int("x", 0), args.Int("y", 0), args.Real("angle", 0.0f), args.Real("time", 0.0f)));
     } else if (name == "shear") {
         float offsetX = 0.0f;
         if (command.Has("x_offset")) {
-            offsetX = real("x_offset", 0.0f) - width / 2.0f;
-        } else if (std::string align = text("align"); align == "left" || align == "right") {
+            offsetX = args.Real("x_offset", 0.0f) - width / 2.0f;
+        } else if (std::string align = args.Text("align"); align == "left" || align == "right") {
             offsetX = align == "left" ? -width / 2.0f : width / 2.0f;
         }
         float offsetY = 0.0f;
         if (command.Has("y_offset")) {
-            offsetY = real("y_offset", 0.0f) - height / 2.0f;
-        } else if (std::string valign = text("valign"); valign == "top" || valign == "bottom") {
+            offsetY = args.Real("y_offset", 0.0f) - height / 2.0f;
+        } else if (std::string valign = args.Text("valign"); valign == "top" || valign == "bottom") {
             offsetY = valign == "top" ? -height / 2.0f : height / 2.0f;
         }
         int bits = 0;
@@ -397,9 +387,9 @@ bool AnimationWidget::RunMotionCommand(const AnimationCommand& command) {
                                   object->FindFloat("shear_y_offset", bits)};
         RawValues raw(*object);
         object->AddController(std::make_unique<Shearer>(
-            object, text("controller"), bits, shear, real("x", Shearer::kKeepCurrent),
-            real("y", Shearer::kKeepCurrent), offsetX, offsetY, real("speed", -1.0f), real("accel", 0.0f),
-            real("decay", 1.0f)));
+            object, args.Text("controller"), bits, shear, args.Real("x", Shearer::kKeepCurrent),
+            args.Real("y", Shearer::kKeepCurrent), offsetX, offsetY, args.Real("speed", -1.0f),
+            args.Real("accel", 0.0f), args.Real("decay", 1.0f)));
     }
     return true;
 }

@@ -111,15 +111,7 @@ void AnimationWidget::AlignObject(const AnimationCommand& command, Widget* objec
 
 bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
     const std::string& name = command.name;
-    auto real = [&](std::string_view attribute, float fallback) {
-        return Argument(command, attribute, Value::Real(fallback)).ToReal();
-    };
-    auto integer = [&](std::string_view attribute, int fallback) {
-        return Argument(command, attribute, Value::Int(fallback)).ToInt();
-    };
-    auto flag = [&](std::string_view attribute, bool fallback) {
-        return Argument(command, attribute, Value::Bool(fallback)).ToBool();
-    };
+    CommandArguments args(*this, command);
     auto idName = [&] { return Argument(command, "id", Value::String("")).ToString(); };
 
     if (name == "add") {
@@ -130,28 +122,29 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
         } else if (command.Has("video")) {
             // No video playback: an empty object of the asked size stands in its place.
             auto* object = new DynamicWidget(0.0f, 0.0f, nullptr, 1.0f);
-            object->Resize(integer("width", 0), integer("height", 0));
-            object->SetDepth(integer("depth", 0));
+            object->Resize(args.Int("width", 0), args.Int("height", 0));
+            object->SetDepth(args.Int("depth", 0));
             AttachAsObject(idName(), object);
-            AlignObject(command, object, real("x", 0.0f), real("y", 0.0f));
+            AlignObject(command, object, args.Real("x", 0.0f), args.Real("y", 0.0f));
         } else {
             return false; // text and counters: the text widgets' commands
         }
         return true;
     }
     if (name == "add-rect") {
-        Color fill = Color::FromFloats(real("red", 0.0f), real("green", 0.0f), real("blue", 0.0f), 1.0f);
-        fill.alpha = std::clamp(static_cast<int>(real("alpha", 1.0f) * 255.0f + 0.5f), 0, 255);
+        Color fill = Color::FromFloats(args.Real("red", 0.0f), args.Real("green", 0.0f),
+                                       args.Real("blue", 0.0f), 1.0f);
+        fill.alpha = std::clamp(static_cast<int>(args.Real("alpha", 1.0f) * 255.0f + 0.5f), 0, 255);
         fill.premultiplied = false;
-        auto* rect = new RectWidget(0.0f, 0.0f, integer("width", 0), integer("height", 0), fill);
+        auto* rect = new RectWidget(0.0f, 0.0f, args.Int("width", 0), args.Int("height", 0), fill);
         if (command.Has("opacity")) {
-            rect->SetProperty("opacity", real("opacity", 1.0f));
+            rect->SetProperty("opacity", args.Real("opacity", 1.0f));
         }
         if (command.Has("depth")) {
-            rect->SetDepth(integer("depth", 0));
+            rect->SetDepth(args.Int("depth", 0));
         }
         AttachAsObject(idName(), rect);
-        AlignObject(command, rect, real("x", 0.0f), real("y", 0.0f));
+        AlignObject(command, rect, args.Real("x", 0.0f), args.Real("y", 0.0f));
         return true;
     }
     if (name == "push-layer") {
@@ -233,16 +226,17 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
         AttachAsObject(idName(), object);
         layer_ = layer;
     } else if (name == "resize") {
-        object->Resize(integer("width", object->Width()), integer("height", object->Height()));
+        object->Resize(args.Int("width", object->Width()), args.Int("height", object->Height()));
         object->Invalidate();
     } else if (name == "replace" && dynamic) {
         if (Image* image = ImageArgument(command, "image")) {
             dynamic->SetImage(image);
         } else if (command.Has("width") && command.Has("height")) {
-            Color fill = Color::FromFloats(real("red", 0.0f), real("green", 0.0f), real("blue", 0.0f), 1.0f);
-            fill.alpha = std::clamp(static_cast<int>(real("alpha", 1.0f) * 255.0f + 0.5f), 0, 255);
+            Color fill = Color::FromFloats(args.Real("red", 0.0f), args.Real("green", 0.0f),
+                                           args.Real("blue", 0.0f), 1.0f);
+            fill.alpha = std::clamp(static_cast<int>(args.Real("alpha", 1.0f) * 255.0f + 0.5f), 0, 255);
             fill.premultiplied = false;
-            dynamic->AdoptImage(SolidPicture(integer("width", 0), integer("height", 0), fill));
+            dynamic->AdoptImage(SolidPicture(args.Int("width", 0), args.Int("height", 0), fill));
         }
     } else if (name == "child-image" && dynamic) {
         if (Image* image = ImageArgument(command, "image")) {
@@ -254,9 +248,9 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
     } else if (name == "set-draggable" || name == "set-drag-through") {
         if (auto* drag = dynamic_cast<DragWidget*>(object)) {
             if (name == "set-draggable") {
-                drag->SetDraggable(flag("enable", true), true);
+                drag->SetDraggable(args.Flag("enable", true), true);
             } else {
-                drag->SetDragThrough(flag("enable", true));
+                drag->SetDragThrough(args.Flag("enable", true));
             }
         }
     } else if (name == "set-layer") {
@@ -270,7 +264,7 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
             }
         }
     } else if (name == "set-depth") {
-        object->SetDepth(integer("depth", object->Depth()));
+        object->SetDepth(args.Int("depth", object->Depth()));
     } else if (name == "remove") {
         object->RemoveFromParent();
     } else if (name == "remove-children") {
@@ -294,19 +288,19 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
         int add = object->FlagsToAdd();
         int remove = object->FlagsToRemove();
         if (command.Has("enable")) {
-            add = flag("enable", false) ? add | bit : add & ~bit;
+            add = args.Flag("enable", false) ? add | bit : add & ~bit;
         }
         if (command.Has("disable")) {
-            remove = flag("disable", false) ? remove | bit : remove & ~bit;
+            remove = args.Flag("disable", false) ? remove | bit : remove & ~bit;
         }
         object->SetFlagModifiers(add, remove);
         object->Invalidate();
     } else if (name == "mouse-visible") {
-        object->SetMouseVisible(flag("enable", true));
+        object->SetMouseVisible(args.Flag("enable", true));
     } else if (name == "check-pixels" && dynamic) {
-        dynamic->SetCheckPixels(flag("enable", true));
+        dynamic->SetCheckPixels(args.Flag("enable", true));
     } else if (name == "use-hand-cursor") {
-        object->SetHandCursor(flag("enable", true));
+        object->SetHandCursor(args.Flag("enable", true));
     } else if (name == "merge" && dynamic) {
         MergeCommand(command, *dynamic);
     } else if ((name == "get-point" || name == "pick") && dynamic) {
@@ -316,36 +310,28 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
 }
 
 void AnimationWidget::AddImageObject(const AnimationCommand& command) {
-    auto real = [&](std::string_view attribute, float fallback) {
-        return Argument(command, attribute, Value::Real(fallback)).ToReal();
-    };
-    auto integer = [&](std::string_view attribute, int fallback) {
-        return Argument(command, attribute, Value::Int(fallback)).ToInt();
-    };
-    auto flag = [&](std::string_view attribute, bool fallback) {
-        return Argument(command, attribute, Value::Bool(fallback)).ToBool();
-    };
-    float x = static_cast<float>(integer("x", 0));
-    float y = static_cast<float>(integer("y", 0));
+    CommandArguments args(*this, command);
+    float x = static_cast<float>(args.Int("x", 0));
+    float y = static_cast<float>(args.Int("y", 0));
     Image* image = ImageArgument(command, "image");
-    float opacity = real("opacity", 1.0f);
+    float opacity = args.Real("opacity", 1.0f);
     DynamicWidget* object = nullptr;
-    if (flag("draggable", false)) {
+    if (args.Flag("draggable", false)) {
         std::string boundary = Argument(command, "boundary", Value::String("")).ToString();
         int mode = boundary == "inner"   ? DragWidget::kBoundaryInner
                    : boundary == "outer" ? DragWidget::kBoundaryOuter
                                          : DragWidget::kBoundaryNone;
-        auto* drag = new DragWidget(environment_, x, y, image, opacity, mode, integer("boundary_x", -1),
-                                    integer("boundary_y", -1), integer("boundary_width", -1),
-                                    integer("boundary_height", -1));
-        drag->SetDraggable(flag("draggable", false), false);
-        drag->SetDragThrough(flag("drag_through", false));
-        drag->SetMomentum(flag("momentum", true));
-        drag->SetFlingable(flag("flingable", false));
-        drag->SetCanDragPast(flag("can_drag_past_boundary_x", false),
-                             flag("can_drag_past_boundary_y", false));
+        auto* drag = new DragWidget(environment_, x, y, image, opacity, mode, args.Int("boundary_x", -1),
+                                    args.Int("boundary_y", -1), args.Int("boundary_width", -1),
+                                    args.Int("boundary_height", -1));
+        drag->SetDraggable(args.Flag("draggable", false), false);
+        drag->SetDragThrough(args.Flag("drag_through", false));
+        drag->SetMomentum(args.Flag("momentum", true));
+        drag->SetFlingable(args.Flag("flingable", false));
+        drag->SetCanDragPast(args.Flag("can_drag_past_boundary_x", false),
+                             args.Flag("can_drag_past_boundary_y", false));
         if (command.Has("width") || command.Has("height")) {
-            drag->Resize(integer("width", drag->Width()), integer("height", drag->Height()));
+            drag->Resize(args.Int("width", drag->Width()), args.Int("height", drag->Height()));
         }
         if (command.Has("animation")) {
             drag->PlayAfter(Argument(command, "animation", Value::String("")).ToString());
@@ -360,8 +346,8 @@ void AnimationWidget::AddImageObject(const AnimationCommand& command) {
     } else {
         object = new DynamicWidget(x, y, image, opacity);
     }
-    object->SetDepth(integer("depth", 0));
-    object->SetProperty("z", real("z", 0.0f));
+    object->SetDepth(args.Int("depth", 0));
+    object->SetProperty("z", args.Real("z", 0.0f));
     AttachAsObject(Argument(command, "id", Value::String("")).ToString(), object);
     AlignObject(command, object, x, y);
 }
@@ -514,9 +500,7 @@ void AnimationWidget::AnalyzeText(const AnimationCommand& command) {
 }
 
 void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
-    auto integer = [&](std::string_view attribute, int fallback) {
-        return Argument(command, attribute, Value::Int(fallback)).ToInt();
-    };
+    CommandArguments args(*this, command);
     std::string ends = Argument(command, "textends", Value::String("")).ToString();
     ExpressionHost& host = environment_.Host();
     auto* leftImage = dynamic_cast<Image*>(host.FindImage(ends + "_left"));
@@ -530,10 +514,10 @@ void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
     std::string justify = Argument(command, "justification", Value::String("")).ToString();
     int justification = justify == "center" ? 0 : justify == "right" ? 1 : -1;
     int boxHeight = centreImage->CellHeight();
-    int marginTop = integer("margin_top", 0);
-    int marginBottom = integer("margin_bottom", 0);
+    int marginTop = args.Int("margin_top", 0);
+    int marginBottom = args.Int("margin_bottom", 0);
     int textRoom = boxHeight - marginTop - marginBottom;
-    int minWidth = integer("min_width", 0);
+    int minWidth = args.Int("min_width", 0);
     int wrap = std::max(minWidth, textRoom);
     Graphics measure(nullptr);
     measure.SetFont(font);
@@ -547,8 +531,8 @@ void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
     }
     int leftWidth = leftImage ? leftImage->CellWidth() : 0;
     int rightWidth = rightImage ? rightImage->CellWidth() : 0;
-    int leftMargin = command.Has("margin_left") ? integer("margin_left", 0) : leftWidth;
-    int rightMargin = command.Has("margin_right") ? integer("margin_right", 0) : rightWidth;
+    int leftMargin = command.Has("margin_left") ? args.Int("margin_left", 0) : leftWidth;
+    int rightMargin = command.Has("margin_right") ? args.Int("margin_right", 0) : rightWidth;
     if (textWidth < minWidth) {
         leftMargin += (minWidth - textWidth) / 2;
         textWidth = minWidth;
@@ -558,8 +542,8 @@ void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
     std::string valign = Argument(command, "valign", Value::String("")).ToString();
     int a = align == "center" ? 0 : align == "right" ? 1 : -1;
     int v = valign == "center" ? 0 : valign == "bottom" ? 1 : -1;
-    float x = static_cast<float>(integer("x", 0) - ((a + 1) * bubbleWidth) / 2);
-    float y = static_cast<float>(integer("y", 0) - ((v + 1) * boxHeight) / 2);
+    float x = static_cast<float>(args.Int("x", 0) - ((a + 1) * bubbleWidth) / 2);
+    float y = static_cast<float>(args.Int("y", 0) - ((v + 1) * boxHeight) / 2);
 
     Color textColor(0, 0, 0, 255);
     auto component = [&](const char* attribute, int& channel) {
@@ -626,7 +610,7 @@ void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
     }
     auto* bubble = new DynamicWidget(x, y, nullptr, Argument(command, "opacity", Value::Real(1.0f)).ToReal());
     bubble->AdoptImage(std::move(picture));
-    bubble->SetDepth(integer("depth", 0));
+    bubble->SetDepth(args.Int("depth", 0));
     bubble->SetProperty("z", Argument(command, "z", Value::Real(0.0f)).ToReal());
     AttachAsObject(Argument(command, "id", Value::String("")).ToString(), bubble);
 }

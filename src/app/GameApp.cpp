@@ -8,6 +8,7 @@
 #include "data/Constants.h"
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
+#include "menus/TitleScreen.h"
 
 #include "text/FontRegistry.h"
 #include "text/Fonts.h"
@@ -111,6 +112,10 @@ void GameApp::SplashStep() {
             Widget* title = CreateTitleScreen();
             if (title != nullptr) {
                 AddDialog(title);
+                auto* screen = dynamic_cast<TitleScreen*>(title);
+                if (screen && loaderDone_) {
+                    screen->LoadingComplete();
+                }
             }
         }
         return;
@@ -204,6 +209,9 @@ void GameApp::OnLoaderFinished() {
         return;
     }
     loaderDone_ = true;
+    if (TitleScreen* title = menus_ ? menus_->GetTitleScreen() : nullptr) {
+        title->LoadingComplete();
+    }
 }
 
 void GameApp::OpenLog() {

@@ -1,9 +1,13 @@
 #include "game/MyGameApp.h"
 
 #include "game/CatalogueTables.h"
-#include "gfx/ImageSurface.h"
+#include "game/MyBoard.h"
 #include "game/MyLocalization.h"
 #include "game/MyTitleScreen.h"
+#include "game/PlayerState.h"
+#include "game/ScreenTransition.h"
+#include "gfx/ImageSurface.h"
+#include "widgets/WidgetManager.h"
 
 namespace glimmora {
 
@@ -34,6 +38,24 @@ zintra::Widget* MyGameApp::CreateTitleScreen() {
     return new MyTitleScreen(*this);
 }
 
-void MyGameApp::TitleFinished() {}
+void MyGameApp::TitleFinished() {
+    if (PlayerState* state = PlayerState::Current()) {
+        state->platformTag = "ipad";
+    }
+    Widgets().AttachChild(new MyBoard(*this));
+}
+
+zintra::Menu* MyGameApp::CreateScreenTransition(zintra::Menu* menu) {
+    return new ScreenTransition(Menus(), menu);
+}
+
+bool MyGameApp::BonusLocked() const {
+    const PlayerState* state = PlayerState::Current();
+    if (!state) {
+        return true;
+    }
+    const std::vector<SetProgress>& bonus = state->progress[1];
+    return bonus.empty() || bonus[0].unlock == 0;
+}
 
 } // namespace glimmora

@@ -15,7 +15,11 @@ public:
     MyGameApp();
     ~MyGameApp() override;
 
+    // Puts the root board under the screens; it opens the main menu.
     void TitleFinished() override;
+    zintra::Menu* CreateScreenTransition(zintra::Menu* menu) override;
+    // The current player has no bonus sets, or the first one is still locked.
+    bool BonusLocked() const;
     Catalogue& GetCatalogue() { return catalogue_; }
     // Null until the loader has read the profiles.
     ProfileManager* Profiles() { return profiles_.get(); }

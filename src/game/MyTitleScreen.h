@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/Widget.h"
+#include "menus/TitleScreen.h"
 
 namespace zintra {
 class GameApp;
@@ -8,26 +8,34 @@ class GameApp;
 
 namespace glimmora {
 
-// The title screen, which is also the loading screen: it follows the loader's progress and,
-// once loading is done, a click or a key ends it and the game's root screen takes over.
-class MyTitleScreen : public zintra::Widget {
+// The title screen, which is also the loading screen: the background, the logo and a loading
+// bar that follows the loader; once loading is done a play button takes the bar's place (without
+// a button, a click or a key starts). Playing ends the title and the game's root screen takes over.
+class MyTitleScreen : public zintra::TitleScreen {
 public:
     explicit MyTitleScreen(zintra::GameApp& app);
 
     const char* ClassName() const override { return "MyTitleScreen"; }
     std::string Text() const override;
+    void LoadingComplete() override;
     void Tick() override;
+    void Paint(zintra::Graphics& graphics) override;
     void OnButtonPressed(int x, int y, int button, int clicks) override;
     void OnKeyPressed(int key) override;
-    void OnAddedAsDialog() override;
-    void Paint(zintra::Graphics& graphics) override;
+    void ButtonReleased(int id) override;
 
 private:
+    // The art is missing: plain shapes and text instead.
+    void PaintWithoutArt(zintra::Graphics& graphics);
     void Finish();
 
     zintra::GameApp& app_;
+    zintra::Image* logo_;
+    zintra::Image* barBase_;
+    zintra::Image* barTop_;
+    zintra::Widget* playButton_ = nullptr;
     int shownPercent_ = -1;
-    bool shownDone_ = false;
+    bool loaded_ = false;
     bool finished_ = false;
 };
 

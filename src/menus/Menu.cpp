@@ -66,12 +66,16 @@ void Menu::Show(Menu* menu) {
     }
     MenuEnvironment& menus = menu->menus_;
     if (menu->useTransition_) {
-        if (Menu* transition = menus.CreateScreenTransition(menu)) {
+        if (Menu* transition = menu->CreateScreenTransition()) {
             menus.AddDialog(transition); // the transition opens the menu under itself
             return;
         }
     }
     menus.AddDialog(menu);
+}
+
+Menu* Menu::CreateScreenTransition() {
+    return menus_.CreateScreenTransition(this);
 }
 
 void Menu::SetActive(bool active) {

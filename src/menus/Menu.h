@@ -30,6 +30,8 @@ public:
     // Opens the menu as a dialog, through a screen transition when it asks for one.
     static void Show(Menu* menu);
     bool UsesTransition() const { return useTransition_; }
+    // The transition that opens this menu; the application's by default.
+    virtual Menu* CreateScreenTransition();
     void SetUseTransition(bool on) { useTransition_ = on; }
 
     virtual void SetActive(bool active);

@@ -10,6 +10,7 @@ namespace zintra {
 
 class ImageSurface;
 class Menu;
+class TitleScreen;
 class SoundPlayer;
 class Widget;
 
@@ -48,6 +49,10 @@ public:
     const std::vector<Menu*>& OpenMenus() const { return openMenus_; }
     Menu* ActiveMenu() const { return activeMenu_; }
 
+    // The title screen while it exists; the application tells it when loading is done.
+    TitleScreen* GetTitleScreen() const { return titleScreen_; }
+    void SetTitleScreen(TitleScreen* screen) { titleScreen_ = screen; }
+
     // Closing every open menu, in two steps so a screen can open the next one in between.
     void CloseAllMenusBegin();
     void CloseAllMenusEnd();
@@ -62,6 +67,7 @@ private:
     std::vector<Menu*> openMenus_;
     Menu* activeMenu_ = nullptr;
     std::vector<Menu*> closing_;
+    TitleScreen* titleScreen_ = nullptr;
 };
 
 } // namespace zintra

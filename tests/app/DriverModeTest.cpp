@@ -84,6 +84,24 @@ TEST(DriverMode, ClicksEndTheSplashScreensAndTheTreeShowsThem) {
     EXPECT_NE(ReadFile(after).find("\"name\":\"splash\""), std::string::npos) << ReadFile(after);
 }
 
+TEST(DriverMode, TheTitleLeadsToTheMainMenuOverTheRootBoard) {
+    std::string tree = TempPath("menu.jsonl");
+    // The loader runs in real time beside the virtual clock: a slow machine gets later clicks.
+    std::string script = WriteScript("menu.txt", "700 move 512 400\n"
+                                                 "700 press left 512 400\n"
+                                                 "701 release left 512 400\n"
+                                                 "1300 press left 512 400\n"
+                                                 "1301 release left 512 400\n"
+                                                 "1400 tree " +
+                                                     tree + "\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=1420");
+    ASSERT_EQ(run.exitCode, 0);
+    std::string lines = ReadFile(tree);
+    EXPECT_EQ(lines.find("MyTitleScreen"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\"class\":\"MyBoard\""), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\"class\":\"MainMenu\""), std::string::npos) << lines;
+}
+
 TEST(DriverMode, ScreenshotWritesTheDrawBufferAsPng) {
     std::string shot = TempPath("shot.png");
     std::string script = WriteScript("shot.txt", "20 screenshot " + shot + "\n");

@@ -1,0 +1,32 @@
+#include "game/MainMenu.h"
+
+#include "game/MyGameApp.h"
+#include "game/ScreenTransition.h"
+#include "game/ShadedConfirmMenu.h"
+
+namespace glimmora {
+
+MainMenu::MainMenu(MyGameApp& app, bool fromMap) : Menu(app.Menus(), nullptr, false, false), app_(app) {
+    SetName("main_menu");
+    SetUseTransition(true);
+    SetPauseWhenInactive(false);
+    zintra::VariableMap& variables = Variables();
+    variables["lock_bonus"] = zintra::Value::Int(app.BonusLocked() ? 1 : 0);
+    variables["from_map"] = zintra::Value::Int(fromMap ? 1 : 0);
+    Play("main_menu");
+}
+
+zintra::Menu* MainMenu::CreateScreenTransition() {
+    return new ScreenTransition(app_.Menus(), this, "mainmenu_transition");
+}
+
+void MainMenu::DoAction(const std::string& action, const std::string& parameter, int object) {
+    if (action == "quit") {
+        Show(new ConfirmQuitMenu(app_.Menus(), app_, nullptr));
+        return;
+    }
+    // The story, bonus, player, tips, credits and options screens answer the other actions.
+    Menu::DoAction(action, parameter, object);
+}
+
+} // namespace glimmora
