@@ -61,8 +61,31 @@ GridPoint GridLayout::CentredOnTile(TilePos tile, int digitWidth, int digitHeigh
             tileSize_ * tile.y + (tileSize_ - digitHeight) / 2};
 }
 
-int DragNumberRow(int size) {
-    return size > 15 ? 7 : 3;
+TileLook TileLookOf(const std::string& animation) {
+    if (animation == "tile_solid") {
+        return TileLook::Solid;
+    }
+    if (animation == "tile_hole" || animation == "init_hole") {
+        return TileLook::Hole;
+    }
+    if (animation == "tile_invalid_solid") {
+        return TileLook::InvalidSolid;
+    }
+    if (animation == "tile_invalid_hole") {
+        return TileLook::InvalidHole;
+    }
+    return TileLook::Untouched;
+}
+
+int ClueDigitRow(bool hovered, bool done) {
+    if (done) {
+        return 2;
+    }
+    return hovered ? 0 : 1;
+}
+
+int DigitCell(int number, int row, int size, int cellsPerRow) {
+    return (row + (size > 15 ? 4 : 0)) * cellsPerRow + number - 1;
 }
 
 bool ShowsOverlay(bool hovering, bool enabled, bool pressed, ActionMode mode) {

@@ -2,6 +2,7 @@
 
 #include "game/TileRules.h"
 
+#include <string>
 #include <vector>
 
 namespace glimmora {
@@ -80,8 +81,16 @@ private:
     int offsetY_;
 };
 
-// The row (of the digit sheet) that shows drag-line numbers: larger grids use the small digits.
-int DragNumberRow(int size);
+// How a resolved tile looks, after the tile animation it got ("tile_solid", "init_hole", ...).
+enum class TileLook { Untouched, Solid, Hole, InvalidSolid, InvalidHole };
+TileLook TileLookOf(const std::string& animation);
+
+// The digit sheet row of a clue number: 0 on the hovered line, 1 normally, 2 once done (a greyed
+// number stays grey under the hover).
+int ClueDigitRow(bool hovered, bool done);
+// The cell of `number` (from 1) in digit sheet row `row`; larger grids use the second block of
+// four rows.
+int DigitCell(int number, int row, int size, int cellsPerRow);
 
 // Whether the row and column highlights and the drag line show.
 bool ShowsOverlay(bool hovering, bool enabled, bool pressed, ActionMode mode);

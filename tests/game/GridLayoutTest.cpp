@@ -94,12 +94,37 @@ TEST(GridLayout, OverlayShowsWhileHoveringEnabledAndNotIdlyPressed) {
     EXPECT_FALSE(ShowsOverlay(true, false, false, ActionMode::None));
 }
 
-TEST(GridLayout, DragNumbersUseSmallDigitsOnLargeGrids) {
-    EXPECT_EQ(DragNumberRow(10), 3);
-    EXPECT_EQ(DragNumberRow(15), 3);
-    EXPECT_EQ(DragNumberRow(20), 7);
+TEST(GridLayout, DigitCellsPickTheRowByRoleAndGridSize) {
+    struct Case {
+        int number;
+        bool hovered;
+        bool done;
+        int size;
+        int cell;
+    };
+    const Case cases[] = {
+        {1, false, false, 10, 25},  // normal: row 1
+        {3, true, false, 10, 2},    // hovered line: row 0
+        {3, true, true, 10, 52},    // done stays grey under the hover
+        {12, false, true, 15, 61},  // 15 still uses the large digits
+        {4, false, false, 20, 128}, // larger grids: rows 4-7
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DigitCell(c.number, ClueDigitRow(c.hovered, c.done), c.size, 25), c.cell) << c.number;
+    }
+    EXPECT_EQ(DigitCell(5, 3, 10, 25), 79); // drag count
+    EXPECT_EQ(DigitCell(5, 3, 20, 25), 179);
     GridLayout layout(10, 40, 0, 0);
     EXPECT_EQ(layout.CentredOnTile({2, 1}, 16, 18), (GridPoint{80 + 12, 40 + 11}));
+}
+
+TEST(GridLayout, TileLooksFollowTheirAnimation) {
+    EXPECT_EQ(TileLookOf("tile_solid"), TileLook::Solid);
+    EXPECT_EQ(TileLookOf("tile_hole"), TileLook::Hole);
+    EXPECT_EQ(TileLookOf("init_hole"), TileLook::Hole);
+    EXPECT_EQ(TileLookOf("tile_invalid_solid"), TileLook::InvalidSolid);
+    EXPECT_EQ(TileLookOf("tile_invalid_hole"), TileLook::InvalidHole);
+    EXPECT_EQ(TileLookOf("fade_tile"), TileLook::Untouched);
 }
 
 } // namespace
