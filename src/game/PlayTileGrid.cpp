@@ -361,6 +361,10 @@ bool PlayTileGrid::CanAct(int x, int y, int tool) {
 }
 
 void PlayTileGrid::Tick() {
+    if (numbersFading_ && numbersOpacity_ > 0) {
+        numbersOpacity_ = std::max(0.0f, numbersOpacity_ - 0.01f);
+        Invalidate();
+    }
     // Landing effects may start new ones (a hint trail starts its tile); those end next time.
     std::vector<int> now;
     now.swap(finishing_);

@@ -77,6 +77,8 @@ public:
     // 0 until the clue intros have ended, then 1; the end sequence fades it.
     float NumbersOpacity() const { return numbersOpacity_; }
     void SetNumbersOpacity(float opacity) { numbersOpacity_ = opacity; }
+    // The solved puzzle's end sequence: the numbers fade out by 0.01 per update.
+    void FadeOutNumbers() { numbersFading_ = true; }
     // The look of tile (x, y) after the last tile animation it got.
     TileLook TileLookAt(int x, int y) const;
     // Whether the row and column highlights and the drag line show now.
@@ -136,6 +138,7 @@ private:
     int maxNumberCount_ = 1;
     ClueCell clueCell_{1, 1};
     float numbersOpacity_ = 0;
+    bool numbersFading_ = false;
 };
 
 } // namespace glimmora

@@ -57,13 +57,23 @@ TEST(PlayTileGridLooks, EachResolvedTileShowsWhatTheToolFound) {
     EXPECT_EQ(grid->TileLookAt(-1, 0), TileLook::Untouched);
 }
 
-TEST(PlayTileGridLooks, NumbersStayHiddenUntilTheIntrosEnd) {
+TEST(PlayTileGridLooks, NumbersShowAfterTheIntrosAndFadeAtTheEnd) {
     Catalogue catalogue = CrossCatalogue();
     PlayTileGrid grid(catalogue, {kGameKey, kStoryMode, 0, 0}, 4);
     grid.ShowClueNumbers();
     EXPECT_EQ(grid.NumbersOpacity(), 0.0f);
     grid.Tick();
     EXPECT_EQ(grid.NumbersOpacity(), 1.0f);
+    grid.Tick();
+    EXPECT_EQ(grid.NumbersOpacity(), 1.0f) << "they stay until the end sequence";
+
+    grid.FadeOutNumbers();
+    grid.Tick();
+    EXPECT_NEAR(grid.NumbersOpacity(), 0.99f, 1e-5);
+    for (int i = 0; i < 120; ++i) {
+        grid.Tick();
+    }
+    EXPECT_EQ(grid.NumbersOpacity(), 0.0f);
 }
 
 TEST(PlayTileGridLooks, TileSizeComesFromTheTileHighlightImage) {
