@@ -146,6 +146,11 @@ GridLayout PlayTileGrid::Layout() const {
     return GridLayout(rules_->Size(), rules_->TileSize(), offsetX_, offsetY_);
 }
 
+void PlayTileGrid::PlaceOnScreen(int screenHeight) {
+    GridPoint at = Layout().Placement(screenHeight);
+    Move(static_cast<float>(at.x), static_cast<float>(at.y));
+}
+
 TileLook PlayTileGrid::TileLookAt(int x, int y) const {
     int size = rules_->Size();
     if (x < 0 || y < 0 || x >= size || y >= size) {

@@ -73,6 +73,9 @@ public:
     // Draws clue numbers when "GridNumbers" is missing; borrowed, may be null.
     void SetFallbackFont(zintra::Font* font) { fallbackFont_ = font; }
     GridLayout Layout() const;
+    // Centres the board vertically on a screen `screenHeight` high, the same margin left of the
+    // clue margin; the play screen then sets its own x.
+    void PlaceOnScreen(int screenHeight);
     ClueCell ClueCellSize() const { return clueCell_; }
     // 0 until the clue intros have ended, then 1; the end sequence fades it.
     float NumbersOpacity() const { return numbersOpacity_; }

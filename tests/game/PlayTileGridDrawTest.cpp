@@ -99,6 +99,9 @@ TEST(PlayTileGridLooks, TileSizeComesFromTheTileHighlightImage) {
     // ceil(3 / 2) = 2 clues fit each margin: 60 / 2 = 30 is wider than a tile, 50 / 2 = 25 is not.
     EXPECT_EQ(grid.ClueCellSize().width, 24);
     EXPECT_EQ(grid.ClueCellSize().height, 24);
+    grid.PlaceOnScreen(600); // margin (600 - 50 - 72) / 2 = 239
+    EXPECT_EQ(grid.X(), 60 + 239);
+    EXPECT_EQ(grid.Y(), 50 + 239);
 
     PlayTileGrid bare(catalogue, {kGameKey, kStoryMode, 0, 0}, 4);
     bare.SetTileSize(12);
