@@ -1,11 +1,21 @@
 #pragma once
 
+#include "game/GridLayout.h"
 #include "game/PuzzleRef.h"
 #include "game/TileRules.h"
+#include "gfx/Color.h"
 #include "widgets/Widget.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+namespace zintra {
+class Font;
+class Graphics;
+class ImageSurface;
+} // namespace zintra
 
 namespace glimmora {
 
@@ -30,7 +40,9 @@ public:
 //
 // Tiles, trails and clue intros have no look of their own yet: each effect the rules start
 // counts as finished at the grid's next update, so play, hints and completion run as they will
-// once the animations exist.
+// once the animations exist. The grid draws the board, the clue numbers, each resolved tile's look
+// and the hover and drag highlights itself; any image that is missing is replaced by plain
+// rectangles (and the fallback font for numbers), so the game stays playable without the art.
 class PlayTileGrid : public zintra::Widget {
 public:
     // Copies the puzzle's solution and takes the mistake limit for its size from the catalogue.
@@ -49,6 +61,31 @@ public:
     void SetPlayer(PlayerState* player);
     // Sizes the widget to the tile area.
     void SetTileSize(int pixels);
+
+    // Finds an image by name; null when it is not loaded.
+    using ImageLookup = std::function<zintra::ImageSurface*(const std::string&)>;
+    // Looks up the board, highlight and digit images for this grid size and `deviceName`, and takes
+    // the tile size from the tile highlight image when there is one.
+    void LoadImages(const ImageLookup& lookup, const std::string& deviceName);
+    // The clue margins of the grid rules and the constant "max_number_count".
+    void SetClueMargins(int offsetX, int offsetY, int maxNumberCount);
+    void SetHighlightColor(const zintra::Color& color) { highlightColor_ = color; }
+    // Draws clue numbers when "GridNumbers" is missing; borrowed, may be null.
+    void SetFallbackFont(zintra::Font* font) { fallbackFont_ = font; }
+    GridLayout Layout() const;
+    // Centres the board vertically on a screen `screenHeight` high, the same margin left of the
+    // clue margin; the play screen then sets its own x.
+    void PlaceOnScreen(int screenHeight);
+    ClueCell ClueCellSize() const { return clueCell_; }
+    // 0 until the clue intros have ended, then 1; the end sequence fades it.
+    float NumbersOpacity() const { return numbersOpacity_; }
+    void SetNumbersOpacity(float opacity) { numbersOpacity_ = opacity; }
+    // The solved puzzle's end sequence: the numbers fade out by 0.01 per update.
+    void FadeOutNumbers() { numbersFading_ = true; }
+    // The look of tile (x, y) after the last tile animation it got.
+    TileLook TileLookAt(int x, int y) const;
+    // Whether the row and column highlights and the drag line show now.
+    bool ShowsHighlights() const;
 
     // Script command of the play screen: every line without clues is resolved as empty.
     void InitHoles();
@@ -72,7 +109,17 @@ public:
     void OnPointerEntered() override;
     void OnPointerLeft() override;
 
+    void Paint(zintra::Graphics& g) override;
+    void PaintTree(zintra::FlagPair& flags, zintra::Graphics& g) override;
+
 private:
+    void PaintBoard(zintra::Graphics& g);
+    void PaintTiles(zintra::Graphics& g);
+    void PaintClues(zintra::Graphics& g);
+    void PaintClue(zintra::Graphics& g, int x, int y, int number, int row);
+    void PaintHighlights(zintra::Graphics& g);
+    void PaintDigit(zintra::Graphics& g, int x, int y, int number, int row, int alpha);
+
     class HookedRules;
     class EffectsView;
 
@@ -80,6 +127,21 @@ private:
     std::unique_ptr<EffectsView> view_;
     GridScreen* screen_ = nullptr;
     std::vector<int> finishing_; // effects that end at the next update
+    PlayerState* player_ = nullptr;
+    std::vector<TileLook> looks_; // [x * size + y]
+    zintra::ImageSurface* board_ = nullptr;
+    zintra::ImageSurface* tileHighlight_ = nullptr;
+    zintra::ImageSurface* markHighlight_ = nullptr;
+    zintra::ImageSurface* cursorHighlight_ = nullptr;
+    zintra::ImageSurface* numbers_ = nullptr;
+    zintra::Font* fallbackFont_ = nullptr;
+    zintra::Color highlightColor_{255, 255, 160, 96};
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+    int maxNumberCount_ = 1;
+    ClueCell clueCell_{1, 1};
+    float numbersOpacity_ = 0;
+    bool numbersFading_ = false;
 };
 
 } // namespace glimmora
