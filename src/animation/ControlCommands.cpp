@@ -189,12 +189,17 @@ void AnimationWidget::AddLabelCommand(const AnimationCommand& command) {
     int justification = JustificationOf(args.Text("justification"));
     int width = args.Int("width", 0);
     std::string font = args.Text("font");
+    // A label anchors its text block at (x, y) by "align" and "valign" itself, so a text whose size
+    // changes stays placed.
+    int anchorX = JustificationOf(args.Text("align"));
+    std::string valign = args.Text("valign");
+    int anchorY = valign == "center" ? 0 : valign == "bottom" ? 1 : -1;
     TextLabel* label = nullptr;
     if (command.Has("text")) {
-        label = new TextLabel(PreparedText(command), x, y, font, width, justification, -1, -1);
+        label = new TextLabel(PreparedText(command), x, y, font, width, justification, anchorX, anchorY);
     } else {
-        label = new ExpressionTextWidget(environment_.Host(), command.Attr("expression"), font, variables_, x, y,
-                                         width, justification, -1, -1);
+        label = new ExpressionTextWidget(environment_.Host(), command.Attr("expression"), font, variables_, x,
+                                         y, width, justification, anchorX, anchorY);
     }
     if (command.Has("depth")) {
         label->SetDepth(args.Int("depth", 0));
@@ -203,7 +208,6 @@ void AnimationWidget::AddLabelCommand(const AnimationCommand& command) {
         label->SetProperty("opacity", args.Real("opacity", 1.0f));
     }
     AttachAsObject(args.Text("id"), label);
-    AlignObject(command, label, x, y);
 }
 
 void AnimationWidget::AddCounter(const AnimationCommand& command) {
@@ -215,8 +219,8 @@ void AnimationWidget::AddCounter(const AnimationCommand& command) {
     float x = args.Real("x", 0.0f);
     float y = args.Real("y", 0.0f);
     auto* counter = new NumericalTextWidget(environment_, x, y, args.Int("integer", 0),
-                                            JustificationOf(args.Text("justification")), args.Text("font"), format,
-                                            args.Int("speed", 1), args.Int("delay", 1));
+                                            JustificationOf(args.Text("justification")), args.Text("font"),
+                                            format, args.Int("speed", 1), args.Int("delay", 1));
     ExpressionHost& host = environment_.Host();
     counter->SetSounds(command.Has("up_sound") ? host.SoundId(args.Text("up_sound")) : -1,
                        command.Has("down_sound") ? host.SoundId(args.Text("down_sound")) : -1);
@@ -283,8 +287,8 @@ void AnimationWidget::AddTextImage(const AnimationCommand& command) {
         target->Invalidate();
         return;
     }
-    std::unique_ptr<TextImageWidget> widget =
-        RenderTextImage(request, font, frame, [device](int width, int height) -> std::unique_ptr<ImageSurface> {
+    std::unique_ptr<TextImageWidget> widget = RenderTextImage(
+        request, font, frame, [device](int width, int height) -> std::unique_ptr<ImageSurface> {
             if (!device) {
                 auto blank = std::make_unique<ImageSurface>();
                 std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
