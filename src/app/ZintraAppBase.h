@@ -128,6 +128,9 @@ public:
     bool IsWindowed() const { return windowed_; }
     bool IsWindowedNow() const { return windowedNow_; }
     void SetStretchMode(bool stretch);
+    bool StretchMode() const { return stretchMode_; }
+    // The window mode cannot be left for a window.
+    bool ForcesFullScreen() const { return forceFullscreen_; }
     bool IsScreenSaver() const { return isScreenSaver_; }
     // The window a screen-saver preview draws into; 0 when the saver has the whole screen.
     unsigned long ScreenSaverParent() const { return screenSaverParent_; }

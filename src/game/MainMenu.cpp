@@ -1,6 +1,7 @@
 #include "game/MainMenu.h"
 
 #include "game/MyGameApp.h"
+#include "game/OptionsMenu.h"
 #include "game/ScreenTransition.h"
 #include "game/ShadedConfirmMenu.h"
 
@@ -25,7 +26,11 @@ void MainMenu::DoAction(const std::string& action, const std::string& parameter,
         Show(new ConfirmQuitMenu(app_.Menus(), app_, nullptr));
         return;
     }
-    // The story, bonus, player, tips, credits and options screens answer the other actions.
+    if (action == "options") {
+        Show(new OptionsMenu(app_, "main-menu"));
+        return;
+    }
+    // The story, bonus, player, tips and credits screens answer the other actions.
     Menu::DoAction(action, parameter, object);
 }
 

@@ -110,6 +110,33 @@ TEST(DriverMode, TheTitleLeadsToTheMainMenuWhereTheQuitCodeEndsTheRun) {
     EXPECT_NE(lines.find("\"class\":\"MainMenu\""), std::string::npos) << lines;
 }
 
+TEST(DriverMode, TheOptionsDialogOpensFromTheMainMenuAndClosesWithOk) {
+    std::string open = TempPath("options_open.jsonl");
+    std::string closed = TempPath("options_closed.jsonl");
+    // Play on the title (twice, for slow loaders), Options in the menu's column, then OK.
+    std::string script =
+        WriteScript("options.txt", "700 move 512 576\n700 press left 512 576\n701 release left 512 576\n"
+                                   "1300 press left 512 576\n1301 release left 512 576\n"
+                                   "1400 move 768 482\n1401 press left 768 482\n"
+                                   "1402 release left 768 482\n"
+                                   "1500 tree " +
+                                       open +
+                                       "\n"
+                                       "1500 move 512 542\n1501 press left 512 542\n"
+                                       "1502 release left 512 542\n"
+                                       "1600 tree " +
+                                       closed + "\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=1620");
+    ASSERT_EQ(run.exitCode, 0);
+    std::string before = ReadFile(open);
+    EXPECT_NE(before.find("\"class\":\"OptionsMenu\""), std::string::npos) << before;
+    EXPECT_NE(before.find("\"class\":\"Slider\""), std::string::npos) << before;
+    EXPECT_NE(before.find("\"class\":\"Checkbox\""), std::string::npos) << before;
+    std::string after = ReadFile(closed);
+    EXPECT_EQ(after.find("OptionsMenu"), std::string::npos) << after;
+    EXPECT_NE(after.find("\"class\":\"MainMenu\""), std::string::npos) << after;
+}
+
 TEST(DriverMode, TheDeveloperOverlayShowsInTheBottomRightCorner) {
     struct Case {
         const char* keys; // after developer mode is on
