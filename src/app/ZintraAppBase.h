@@ -129,6 +129,7 @@ public:
     bool IsWindowedNow() const { return windowedNow_; }
     void SetStretchMode(bool stretch);
     bool StretchMode() const { return stretchMode_; }
+    const std::string& Version() const { return version_; }
     // The window mode cannot be left for a window.
     bool ForcesFullScreen() const { return forceFullscreen_; }
     bool IsScreenSaver() const { return isScreenSaver_; }

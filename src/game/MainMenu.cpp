@@ -1,5 +1,6 @@
 #include "game/MainMenu.h"
 
+#include "game/InfoScreens.h"
 #include "game/MyGameApp.h"
 #include "game/OptionsMenu.h"
 #include "game/ScreenTransition.h"
@@ -26,11 +27,16 @@ void MainMenu::DoAction(const std::string& action, const std::string& parameter,
         Show(new ConfirmQuitMenu(app_.Menus(), app_, nullptr));
         return;
     }
+    if (action == "credits" || action == "tips") {
+        Show(action == "credits" ? static_cast<zintra::Menu*>(new CreditsMenu(app_)) : new TipsMenu(app_));
+        RemoveFromParent();
+        return;
+    }
     if (action == "options") {
         Show(new OptionsMenu(app_, "main-menu"));
         return;
     }
-    // The story, bonus, player, tips and credits screens answer the other actions.
+    // The story, bonus and player screens answer the other actions.
     Menu::DoAction(action, parameter, object);
 }
 
