@@ -137,6 +137,34 @@ TEST(DriverMode, TheOptionsDialogOpensFromTheMainMenuAndClosesWithOk) {
     EXPECT_NE(after.find("\"class\":\"MainMenu\""), std::string::npos) << after;
 }
 
+TEST(DriverMode, CreditsAndTipsLeadBackToTheMainMenu) {
+    std::string credits = TempPath("credits.jsonl");
+    std::string tips = TempPath("tips.jsonl");
+    std::string back = TempPath("back.jsonl");
+    // Credits and Tips sit in the menu's column; each screen's Main Menu button at the bottom.
+    std::string script =
+        WriteScript("info.txt", "700 move 512 576\n700 press left 512 576\n701 release left 512 576\n"
+                                "1300 press left 512 576\n1301 release left 512 576\n"
+                                "1400 move 768 557\n1401 press left 768 557\n1402 release left 768 557\n"
+                                "1500 tree " +
+                                    credits +
+                                    "\n1500 move 512 612\n1501 press left 512 612\n"
+                                    "1502 release left 512 612\n"
+                                    "1600 move 768 407\n1601 press left 768 407\n"
+                                    "1602 release left 768 407\n1700 tree " +
+                                    tips +
+                                    "\n1700 move 512 612\n1701 press left 512 612\n"
+                                    "1702 release left 512 612\n1800 tree " +
+                                    back + "\n");
+    RunResult run = RunGame("-driver=" + script + " -ticks=1820");
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_NE(ReadFile(credits).find("\"class\":\"CreditsMenu\""), std::string::npos) << ReadFile(credits);
+    EXPECT_NE(ReadFile(tips).find("\"class\":\"TipsMenu\""), std::string::npos) << ReadFile(tips);
+    std::string last = ReadFile(back);
+    EXPECT_NE(last.find("\"class\":\"MainMenu\""), std::string::npos) << last;
+    EXPECT_EQ(last.find("TipsMenu"), std::string::npos) << last;
+}
+
 TEST(DriverMode, TheDeveloperOverlayShowsInTheBottomRightCorner) {
     struct Case {
         const char* keys; // after developer mode is on
