@@ -24,16 +24,6 @@ int JustificationOf(const std::string& word) {
     return word == "center" ? 0 : word == "right" ? 1 : -1;
 }
 
-// Where a container's local origin lies on the screen.
-FPoint OriginOnScreen(const WidgetContainer* node) {
-    float x = 0.0f;
-    float y = 0.0f;
-    for (; node && node->Parent(); node = node->Parent()) {
-        node->ToParentCoordinates(x, y);
-    }
-    return {x, y};
-}
-
 } // namespace
 
 bool AnimationWidget::RunControlCommand(const AnimationCommand& command) {
@@ -276,8 +266,8 @@ void AnimationWidget::AddTextImage(const AnimationCommand& command) {
             return;
         }
         TextImageLayout layout = LayoutTextImage(request, font, frame);
-        FPoint layer = OriginOnScreen(layer_);
-        FPoint object = OriginOnScreen(target);
+        FPoint layer = layer_->ScreenOrigin();
+        FPoint object = target->ScreenOrigin();
         request.color.alpha = std::clamp(static_cast<int>(request.color.alpha * request.opacity), 0, 255);
         Graphics g(picture);
         g.Translate(static_cast<float>(layout.x0) + layer.x - object.x,
@@ -287,18 +277,9 @@ void AnimationWidget::AddTextImage(const AnimationCommand& command) {
         target->Invalidate();
         return;
     }
-    std::unique_ptr<TextImageWidget> widget = RenderTextImage(
-        request, font, frame, [device](int width, int height) -> std::unique_ptr<ImageSurface> {
-            if (!device) {
-                auto blank = std::make_unique<ImageSurface>();
-                std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
-                blank->SetPixels(false, pixels.data(), width, height);
-                return blank;
-            }
-            auto surface = std::make_unique<ImageSurface>(device, width, height);
-            surface->ClearRect(IRect{0, 0, width, height});
-            return surface;
-        });
+    std::unique_ptr<TextImageWidget> widget =
+        RenderTextImage(request, font, frame,
+                        [device](int width, int height) { return NewClearPicture(device, width, height); });
     if (!widget) {
         return;
     }

@@ -3,6 +3,7 @@
 #include "data/Constants.h"
 
 #include <cmath>
+#include <optional>
 
 namespace zintra {
 
@@ -14,19 +15,24 @@ DragButton::DragButton(AnimationEnvironment& environment, float x, float y, cons
     clickThreshold_ = threshold == 0.0f ? 10.0f : threshold;
 }
 
+std::optional<std::pair<int, int>> DragButton::InParent(int x, int y) const {
+    if (!dynamic_cast<Widget*>(Parent())) {
+        return std::nullopt;
+    }
+    float px = static_cast<float>(x);
+    float py = static_cast<float>(y);
+    ToParentCoordinates(px, py);
+    return std::pair<int, int>{TruncateToInt(px), TruncateToInt(py)};
+}
+
 void DragButton::OnPress(int x, int y, int code) {
     pressed_ = true;
     ButtonWidget::OnPress(x, y, code);
     travelled_ = 0.0f;
     lastX_ = x;
     lastY_ = y;
-    if (WidgetContainer* parent = Parent()) {
-        if (auto* parentWidget = dynamic_cast<Widget*>(parent)) {
-            float px = static_cast<float>(x);
-            float py = static_cast<float>(y);
-            ToParentCoordinates(px, py);
-            parentWidget->OnPress(TruncateToInt(px), TruncateToInt(py), code);
-        }
+    if (std::optional<std::pair<int, int>> at = InParent(x, y)) {
+        static_cast<Widget*>(Parent())->OnPress(at->first, at->second, code);
     }
 }
 
@@ -36,11 +42,8 @@ void DragButton::OnPointerDragged(int x, int y) {
     travelled_ += std::sqrt(dx * dx + dy * dy);
     lastX_ = x;
     lastY_ = y;
-    if (auto* parentWidget = dynamic_cast<Widget*>(Parent())) {
-        float px = static_cast<float>(x);
-        float py = static_cast<float>(y);
-        ToParentCoordinates(px, py);
-        parentWidget->OnPointerDragged(TruncateToInt(px), TruncateToInt(py));
+    if (std::optional<std::pair<int, int>> at = InParent(x, y)) {
+        static_cast<Widget*>(Parent())->OnPointerDragged(at->first, at->second);
     }
 }
 
@@ -59,11 +62,8 @@ void DragButton::ReleaseNotice(int x, int y) {
     travelled_ = 0.0f;
     lastX_ = -1;
     lastY_ = -1;
-    if (auto* parentWidget = dynamic_cast<Widget*>(Parent())) {
-        float px = static_cast<float>(x);
-        float py = static_cast<float>(y);
-        ToParentCoordinates(px, py);
-        parentWidget->ReleaseNotice(TruncateToInt(px), TruncateToInt(py));
+    if (std::optional<std::pair<int, int>> at = InParent(x, y)) {
+        static_cast<Widget*>(Parent())->ReleaseNotice(at->first, at->second);
     }
 }
 

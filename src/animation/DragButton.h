@@ -2,6 +2,9 @@
 
 #include "animation/ButtonWidget.h"
 
+#include <optional>
+#include <utility>
+
 namespace zintra {
 
 // A scripted button on a drag widget: presses, drags and release notices go on to the parent, so
@@ -20,6 +23,9 @@ public:
     void ReleaseNotice(int x, int y) override;
 
 private:
+    // (x, y) carried into the parent's coordinates; nothing when the parent is not a widget.
+    std::optional<std::pair<int, int>> InParent(int x, int y) const;
+
     bool pressed_ = false;
     int lastX_ = -1;
     int lastY_ = -1;

@@ -20,16 +20,6 @@ namespace zintra {
 
 namespace {
 
-// Where a container's local origin lies on the screen.
-FPoint ScreenOrigin(const WidgetContainer* node) {
-    float x = 0.0f;
-    float y = 0.0f;
-    for (; node && node->Parent(); node = node->Parent()) {
-        node->ToParentCoordinates(x, y);
-    }
-    return {x, y};
-}
-
 // -1 left/top, 0 centre, 1 right/bottom, as the "align" and "valign" words ask.
 int AlignmentOf(const std::string& word, const char* far) {
     if (word == "center") {
@@ -44,16 +34,6 @@ std::unique_ptr<ImageSurface> SolidPicture(int width, int height, const Color& c
     std::vector<uint32_t> pixels(static_cast<size_t>(std::max(0, width)) * std::max(0, height),
                                  color.ToPackedPremultiplied());
     picture->SetPixels(false, pixels.data(), width, height);
-    return picture;
-}
-
-// A picture the device can draw into, cleared; one in memory without a device.
-std::unique_ptr<ImageSurface> DrawablePicture(RenderDevice* device, int width, int height) {
-    if (!device) {
-        return SolidPicture(width, height, Color(0, 0, 0, 0));
-    }
-    auto picture = std::make_unique<ImageSurface>(device, width, height);
-    picture->ClearRect(IRect{0, 0, width, height});
     return picture;
 }
 
@@ -217,8 +197,8 @@ bool AnimationWidget::RunObjectCommand(const AnimationCommand& command) {
         if (!to || to == object || object->Contains(to)) {
             return true;
         }
-        FPoint from = ScreenOrigin(object->Parent());
-        FPoint into = ScreenOrigin(to);
+        FPoint from = object->Parent()->ScreenOrigin();
+        FPoint into = to->ScreenOrigin();
         object->RemoveFromParentKeeping();
         object->Move(object->X() + from.x - into.x, object->Y() + from.y - into.y);
         WidgetContainer* layer = layer_;
@@ -409,8 +389,8 @@ void AnimationWidget::PointCommand(const AnimationCommand& command, DynamicWidge
     }
     std::string animation = Argument(command, "animation", Value::String("")).ToString();
     int points = Argument(command, "points", Value::Int(1)).ToInt();
-    FPoint from = ScreenOrigin(&object);
-    FPoint into = ScreenOrigin(target);
+    FPoint from = object.ScreenOrigin();
+    FPoint into = target->ScreenOrigin();
     for (int i = 0; i < points; ++i) {
         int px = 0;
         int py = 0;
@@ -429,8 +409,8 @@ void AnimationWidget::MergeCommand(const AnimationCommand& command, DynamicWidge
     if (!destination || destination == &object || !device) {
         return;
     }
-    FPoint at = ScreenOrigin(&object);
-    FPoint base = ScreenOrigin(destination);
+    FPoint at = object.ScreenOrigin();
+    FPoint base = destination->ScreenOrigin();
     float dx = at.x - base.x;
     float dy = at.y - base.y;
     if (Argument(command, "expand", Value::Bool(false)).ToBool()) {
@@ -443,7 +423,7 @@ void AnimationWidget::MergeCommand(const AnimationCommand& command, DynamicWidge
         int width = static_cast<int>(std::ceil(right - left));
         int height = static_cast<int>(std::ceil(bottom - top));
         if (width > destination->Width() || height > destination->Height()) {
-            std::unique_ptr<ImageSurface> grown = DrawablePicture(device, width, height);
+            std::unique_ptr<ImageSurface> grown = NewClearPicture(device, width, height);
             if (Image* old = destination->GetImage()) {
                 float x = -left;
                 float y = -top;
@@ -592,8 +572,8 @@ void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
             return;
         }
         if (auto* picture = dynamic_cast<ImageSurface*>(target->GetImage())) {
-            FPoint mine = ScreenOrigin(this);
-            FPoint theirs = ScreenOrigin(target);
+            FPoint mine = ScreenOrigin();
+            FPoint theirs = target->ScreenOrigin();
             textColor.alpha = std::clamp(
                 static_cast<int>(textColor.alpha * Argument(command, "opacity", Value::Real(1.0f)).ToReal()),
                 0, 255);
@@ -603,7 +583,7 @@ void AnimationWidget::AddTextBubble(const AnimationCommand& command) {
         }
         return;
     }
-    std::unique_ptr<ImageSurface> picture = DrawablePicture(device, bubbleWidth, boxHeight);
+    std::unique_ptr<ImageSurface> picture = NewClearPicture(device, bubbleWidth, boxHeight);
     if (device) {
         Graphics g(picture.get());
         drawBubble(g, 0.0f, 0.0f);

@@ -12,13 +12,9 @@ OverlayAnimation::OverlayAnimation(AnimationEnvironment& environment, const std:
 
 void OverlayAnimation::AttachedToManager(WidgetManager* manager) {
     // Minus the parent's screen position puts the origin at the screen's corner.
-    float x = 0.0f;
-    float y = 0.0f;
-    for (const WidgetContainer* node = Parent(); node && node->Parent(); node = node->Parent()) {
-        node->ToParentCoordinates(x, y);
-    }
+    FPoint parent = Parent() ? Parent()->ScreenOrigin() : FPoint{0.0f, 0.0f};
     const ExpressionHost& host = Environment().Host();
-    SetRect(-x, -y, host.ScreenWidth(), host.ScreenHeight());
+    SetRect(-parent.x, -parent.y, host.ScreenWidth(), host.ScreenHeight());
     AnimationWidget::AttachedToManager(manager);
 }
 

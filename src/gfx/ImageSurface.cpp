@@ -368,4 +368,16 @@ void ImageSurface::Purge() {
     }
 }
 
+std::unique_ptr<ImageSurface> NewClearPicture(RenderDevice* device, int width, int height) {
+    if (!device) {
+        auto picture = std::make_unique<ImageSurface>();
+        std::vector<uint32_t> pixels(static_cast<size_t>(std::max(0, width)) * std::max(0, height), 0);
+        picture->SetPixels(false, pixels.data(), width, height);
+        return picture;
+    }
+    auto picture = std::make_unique<ImageSurface>(device, width, height);
+    picture->ClearRect(IRect{0, 0, width, height});
+    return picture;
+}
+
 } // namespace zintra

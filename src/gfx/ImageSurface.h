@@ -171,4 +171,7 @@ protected:
 // same amounts. Returns false when nothing is left.
 bool ClipImageDraw(float& x, float& y, FRect& source, const FRect& clip);
 
+// A cleared picture to draw into: on the device, or in memory (transparent) without one.
+std::unique_ptr<ImageSurface> NewClearPicture(RenderDevice* device, int width, int height);
+
 } // namespace zintra

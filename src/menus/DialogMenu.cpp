@@ -65,13 +65,8 @@ DynamicWidget* DialogMenu::Snapshot(Widget* source) {
     picture->ClearRect(IRect{0, 0, picture->Width(), picture->Height()});
     {
         Graphics g(picture.get());
-        float x = 0.0f;
-        float y = 0.0f;
-        source->ToParentCoordinates(x, y);
-        for (const WidgetContainer* node = source->Parent(); node && node->Parent(); node = node->Parent()) {
-            node->ToParentCoordinates(x, y);
-        }
-        g.Translate(x, y);
+        FPoint at = source->ScreenOrigin();
+        g.Translate(at.x, at.y);
         FlagPair flags;
         source->PaintTree(flags, g);
     }

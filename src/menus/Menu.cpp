@@ -108,13 +108,7 @@ void Menu::ApplyState() {
         }
         if (!loopsPaused_ && !soundLoops_.empty()) {
             loopsPaused_ = true;
-            if (SoundPlayer* player = menus_.Sounds()) {
-                std::set<int> ids;
-                for (const auto& [id, count] : soundLoops_) {
-                    ids.insert(id);
-                }
-                player->SetLoopsPaused(true, ids);
-            }
+            PauseSoundLoops(true);
         }
         return;
     }
@@ -124,14 +118,20 @@ void Menu::ApplyState() {
     }
     if (loopsPaused_) {
         loopsPaused_ = false;
-        if (SoundPlayer* player = menus_.Sounds()) {
-            std::set<int> ids;
-            for (const auto& [id, count] : soundLoops_) {
-                ids.insert(id);
-            }
-            player->SetLoopsPaused(false, ids);
-        }
+        PauseSoundLoops(false);
     }
+}
+
+void Menu::PauseSoundLoops(bool paused) {
+    SoundPlayer* player = menus_.Sounds();
+    if (!player) {
+        return;
+    }
+    std::set<int> ids;
+    for (const auto& [id, count] : soundLoops_) {
+        ids.insert(id);
+    }
+    player->SetLoopsPaused(paused, ids);
 }
 
 Widget* Menu::AddButton(float x, float y, const std::string& templateName, const std::string& label,

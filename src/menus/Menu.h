@@ -80,6 +80,7 @@ protected:
 
 private:
     void Setup(Image* image, bool layered, bool centred);
+    void PauseSoundLoops(bool paused);
 
     MenuEnvironment& menus_;
     bool useTransition_ = false;

@@ -111,6 +111,15 @@ void WidgetContainer::DetachChild(Widget* widget) {
     widget->DetachedFromParent(this);
 }
 
+FPoint WidgetContainer::ScreenOrigin() const {
+    float x = 0.0f;
+    float y = 0.0f;
+    for (const WidgetContainer* node = this; node && node->Parent(); node = node->Parent()) {
+        node->ToParentCoordinates(x, y);
+    }
+    return {x, y};
+}
+
 void WidgetContainer::ToParentCoordinates(float& x, float& y) const {
     x += x_;
     y += y_;

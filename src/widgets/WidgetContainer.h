@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gfx/Rect.h"
 #include "widgets/WidgetFlags.h"
 
 #include <list>
@@ -44,6 +45,9 @@ public:
     // Only the manager keeps a focus; elsewhere this does nothing.
     virtual void SetKeyboardFocus(Widget* widget) {}
     virtual void ToParentCoordinates(float& x, float& y) const;
+    // Where this container's local origin lies on the screen, through every ancestor's mapping
+    // (the manager at the top is the screen itself).
+    FPoint ScreenOrigin() const;
     virtual void FromParentCoordinates(float& x, float& y) const;
     virtual void Invalidate();
     virtual void TickIfRunning();
