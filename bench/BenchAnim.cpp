@@ -1,10 +1,10 @@
 // One update tick of 500 scripted animations, each looping over a few define, if and wait
 // commands: the interpreter's per-frame cost on a busy screen.
-#include "animation/AnimationDefinition.h"
-#include "animation/AnimationEnvironment.h"
-#include "animation/AnimationWidget.h"
-#include "animation/ExpressionHost.h"
-#include "widgets/WidgetHost.h"
+#include "data/TableExpressionHost.h"
+#include "script/AnimationDefinition.h"
+#include "script/AnimationEnvironment.h"
+#include "script/AnimationWidget.h"
+#include "widgets/HeadlessWidgetHost.h"
 #include "widgets/WidgetManager.h"
 
 #include <benchmark/benchmark.h>
@@ -12,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-class BenchHost : public zintra::WidgetHost {
-public:
-    void QueuePendingDelete(zintra::Widget* widget, int) override { pending.push_back(widget); }
-    int NestingDepth() const override { return 0; }
-    void RequestCursor(zintra::CursorRequest) override {}
-    bool IsCursorHidden() const override { return false; }
-    int ScreenSaverPauseCount() const override { return 0; }
-    std::vector<zintra::Widget*> pending;
-};
 
 zintra::AnimationCommand Command(const char* name, std::map<std::string, std::string, std::less<>> attributes,
                                  std::vector<zintra::AnimationCommand> children = {}) {
@@ -42,9 +32,9 @@ void TickBusyScripts(benchmark::State& state) {
                  Command("wait-for", {{"time", "1 + a/2*2 - a + 1"}}),
                  Command("assign", {{"name", "c"}, {"value", "x"}})}));
     worker->commands[0].children[0].ifCondition = "a < 1000000";
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     zintra::AnimationEnvironment environment(host, table);
-    BenchHost widgetHost;
+    zintra::HeadlessWidgetHost widgetHost;
     zintra::WidgetManager manager(widgetHost);
     for (int i = 0; i < 500; ++i) {
         auto* animation = new zintra::AnimationWidget(environment, "worker", 0, 0, false);

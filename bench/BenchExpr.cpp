@@ -1,11 +1,11 @@
 // The expression evaluator on a typical script attribute, and one tick of motion for a screenful
 // of animated widgets (a tween and an oscillation each).
-#include "animation/ControlledWidget.h"
 #include "animation/DynamicWidget.h"
-#include "animation/ExpressionContext.h"
-#include "animation/ExpressionHost.h"
-#include "animation/MotionRegistry.h"
-#include "animation/Tweener.h"
+#include "data/TableExpressionHost.h"
+#include "expr/ExpressionContext.h"
+#include "motion/ControlledWidget.h"
+#include "motion/MotionRegistry.h"
+#include "motion/Tweener.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 void EvaluateScriptAttribute(benchmark::State& state) {
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     zintra::VariableMap variables;
     variables["base_x"] = zintra::Value::Int(120);
     variables["c_setname"] = zintra::Value::String("forest");
@@ -42,7 +42,7 @@ public:
 };
 
 void AdvanceAnimatedWidgets(benchmark::State& state) {
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     zintra::VariableMap variables;
     const int count = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<BenchWidget>> widgets;
@@ -71,7 +71,7 @@ BENCHMARK(AdvanceAnimatedWidgets)->Arg(2000);
 // The same on dynamic widgets: a tween of x and an oscillation of y each, one frame update per
 // widget (clock, last position, motion, frame tracks, when-done check).
 void AdvanceDynamicWidgets(benchmark::State& state) {
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     zintra::VariableMap variables;
     const int count = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<zintra::DynamicWidget>> widgets;

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "animation/AssetManager.h"
+#include "assets/AssetManager.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
-#include "platform/GlTestContext.h"
+#include "testing/OffscreenDevice.h"
 #include "text/ImageFont.h"
 
 namespace {
@@ -106,19 +106,12 @@ BENCHMARK(BM_DrawStringLayout);
 // Drawn on the offscreen device, batched; the device finishes every draw before the clock stops.
 void BM_DrawStringDevice(benchmark::State& state) {
     std::string error;
-    auto gl = GlTestContext::Create(1024, 768, &error);
-    if (!gl) {
+    auto offscreen = OffscreenDevice::Start(1024, 768, &error);
+    if (!offscreen) {
         state.SkipWithError(error.c_str());
         return;
     }
-    RenderDevice device;
-    DeviceConfig config;
-    config.window = gl->Window();
-    config.glContext = gl->Context();
-    if (device.Init(config) != kResultOk) {
-        state.SkipWithError("no device");
-        return;
-    }
+    RenderDevice& device = *offscreen->device;
     FontSetup setup;
     FontContext context;
     context.images = &setup.images;

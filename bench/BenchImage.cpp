@@ -10,7 +10,7 @@
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
-#include "platform/GlTestContext.h"
+#include "testing/OffscreenDevice.h"
 
 namespace {
 
@@ -69,29 +69,6 @@ const Files& TheFiles() {
     return files;
 }
 
-struct Device {
-    std::unique_ptr<GlTestContext> context;
-    std::unique_ptr<RenderDevice> device;
-
-    bool Start(std::string* error) {
-        context = GlTestContext::Create(64, 64, error);
-        if (!context) {
-            return false;
-        }
-        device = std::make_unique<RenderDevice>();
-        DeviceConfig config;
-        config.window = context->Window();
-        config.glContext = context->Context();
-        config.logicalWidth = 64;
-        config.logicalHeight = 64;
-        if (device->Init(config) != kResultOk) {
-            *error = "device init failed";
-            return false;
-        }
-        return true;
-    }
-};
-
 void Decode(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         auto data = GetImageData(path, false);
@@ -115,9 +92,9 @@ BENCHMARK(BM_DecodeJpeg1024x768)->Unit(benchmark::kMillisecond);
 
 // Decoding, storing (premultiplied) and uploading, until the device has the textures.
 void DecodeAndUpload(benchmark::State& state, const std::string& path, bool decode) {
-    Device device;
     std::string error;
-    if (!device.Start(&error)) {
+    auto device = OffscreenDevice::Start(64, 64, &error);
+    if (!device) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -132,11 +109,11 @@ void DecodeAndUpload(benchmark::State& state, const std::string& path, bool deco
             decoded = GetImageData(path, false);
         }
         image.SetPixels(true, decoded->pixels.data(), decoded->width, decoded->height);
-        if (!device.device->UploadImage(image)) {
+        if (!device->device->UploadImage(image)) {
             state.SkipWithError("upload failed");
             return;
         }
-        device.device->Finish();
+        device->device->Finish();
     }
 }
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "gfx/Font.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
-#include "platform/GlTestContext.h"
-#include "platform/SdlReferenceRenderer.h"
-#include "text/Font.h"
+#include "platform/testing/SdlReferenceRenderer.h"
+#include "testing/OffscreenDevice.h"
 
 namespace {
 
@@ -133,28 +133,19 @@ private:
 };
 
 struct OurRenderer {
-    std::unique_ptr<GlTestContext> context;
-    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<OffscreenDevice> offscreen;
+    RenderDevice* device = nullptr;
     std::unique_ptr<ImageSurface> sheet;
     std::vector<std::unique_ptr<ImageSurface>> others;
     std::unique_ptr<ImageSurface> glyphs;
     std::unique_ptr<BenchFont> font;
 
     bool Start(std::string* error) {
-        context = GlTestContext::Create(kWidth, kHeight, error);
-        if (!context) {
+        offscreen = OffscreenDevice::Start(kWidth, kHeight, error);
+        if (!offscreen) {
             return false;
         }
-        device = std::make_unique<RenderDevice>();
-        DeviceConfig config;
-        config.window = context->Window();
-        config.glContext = context->Context();
-        config.logicalWidth = kWidth;
-        config.logicalHeight = kHeight;
-        if (device->Init(config) != kResultOk) {
-            *error = "device init failed";
-            return false;
-        }
+        device = offscreen->device.get();
         const Scene& scene = TheScene();
         sheet = std::make_unique<ImageSurface>();
         sheet->SetPixels(true, scene.sheet.data(), 256, 256);

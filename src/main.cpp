@@ -1,5 +1,5 @@
 // Glimmora 7: the program entry.
-#include "game/MyGameApp.h"
+#include "game/screens/MyGameApp.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "animation/DynamicWidget.h"
 
-#include "animation/PropertyReference.h"
-#include "animation/Tweener.h"
+#include "expr/PropertyReference.h"
+#include "motion/Tweener.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 // transform, tiling or the plain rectangle).
 #include "animation/DynamicWidget.h"
 
-#include "gfx/Color.h"
-#include "gfx/DrawMode.h"
+#include "core/Color.h"
+#include "core/DrawMode.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"

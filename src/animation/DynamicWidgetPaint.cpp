@@ -2,7 +2,7 @@
 // the render cache.
 #include "animation/DynamicWidget.h"
 
-#include "gfx/Color.h"
+#include "core/Color.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"

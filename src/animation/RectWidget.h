@@ -1,7 +1,7 @@
 #pragma once
 
 #include "animation/DynamicWidget.h"
-#include "gfx/Color.h"
+#include "core/Color.h"
 
 namespace zintra {
 

@@ -1,16 +1,16 @@
 #include "app/AppExpressionHost.h"
 
-#include "animation/AnimationDefinition.h"
-#include "animation/AssetManager.h"
 #include "app/ZintraAppBase.h"
+#include "assets/AssetManager.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/ShaderProgram.h"
+#include "script/AnimationDefinition.h"
 #include "widgets/WidgetManager.h"
 
 namespace zintra {
 
 AppExpressionHost::AppExpressionHost(ZintraAppBase& app, std::uint32_t randomSeed)
-    : ExpressionHost(randomSeed), app_(app) {}
+    : TableExpressionHost(randomSeed), app_(app) {}
 
 int AppExpressionHost::ScreenWidth() const {
     return app_.Width();

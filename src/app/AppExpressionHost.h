@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/ExpressionHost.h"
+#include "data/TableExpressionHost.h"
 
 namespace zintra {
 
@@ -10,7 +10,7 @@ class ZintraAppBase;
 // What expressions ask of the running program: the screen, the mouse, shader support, the random
 // generator, the animation table and the assets by name.
 // Owned by the application; the game's class adds the player's globals and the assets.
-class AppExpressionHost : public ExpressionHost {
+class AppExpressionHost : public TableExpressionHost {
 public:
     AppExpressionHost(ZintraAppBase& app, std::uint32_t randomSeed);
 

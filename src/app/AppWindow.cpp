@@ -1,4 +1,4 @@
-// The main window: making it for the display modes, switching them, the cursor and the mouse speed.
+// The main window: making it for the display modes, switching them, and the device that draws into it.
 #include "app/ZintraAppBase.h"
 
 #include "app/WindowPlacement.h"
@@ -6,47 +6,17 @@
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
-#include "platform/Cursors.h"
+#include "gfx/ShaderProgram.h"
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "text/SysFont.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 namespace zintra {
-
-namespace {
-
-platform::CursorShape ShapeOfKind(int kind) {
-    using platform::CursorShape;
-    switch (kind) {
-        case 1:
-            return CursorShape::Hand;
-        case 2:
-            return CursorShape::Dragging;
-        case 3:
-            return CursorShape::IBeam;
-        case 4:
-            return CursorShape::NotAllowed;
-        case 5:
-            return CursorShape::Move;
-        case 6:
-            return CursorShape::SizeNeSw;
-        case 7:
-            return CursorShape::SizeNs;
-        case 8:
-            return CursorShape::SizeNwSe;
-        case 9:
-            return CursorShape::SizeWe;
-        case 11:
-            return CursorShape::Hidden;
-        default:
-            return CursorShape::Arrow; // the pointer, the arrow and unknown kinds
-    }
-}
-
-} // namespace
 
 bool ZintraAppBase::CheckDesktopSize() {
     platform::DisplayArea whole;
@@ -263,93 +233,33 @@ void ZintraAppBase::SetStretchMode(bool stretch) {
     }
 }
 
-void ZintraAppBase::RequestCursor(CursorRequest cursor) {
-    SetCursorKind(cursor == CursorRequest::Hand ? kCursorHand : kCursorPointer);
-}
-
-void ZintraAppBase::SetCursorKind(int kind) {
-    if (isScreenSaver_) {
-        kind = screenSaverParent_ == 0 ? kCursorNone : kCursorPointer;
-    }
-    cursorKind_ = kind;
-    ApplyCursor();
-}
-
-void ZintraAppBase::SetCustomCursors(bool on) {
-    customCursors_ = on;
-    ApplyCursor();
-}
-
-void ZintraAppBase::ApplyCursor() {
-    if (window_ == nullptr || cursors_ == nullptr || driverMode_) {
-        return;
-    }
-    if (!mouseInWindow_) {
-        cursors_->Show(platform::CursorShape::Arrow);
-        return;
-    }
-    bool drawsBefore = deviceDrawsCursor_;
-    if ((customCursors_ || cursorKind_ == kCursorCustomOnly) && ShowCustomCursor(cursorKind_)) {
-        deviceDrawsCursor_ = device_->IsSoftwareCursor();
-    } else {
-        cursors_->Show(ShapeOfKind(cursorKind_));
-        if (device_ != nullptr) {
-            device_->SetCursorImage(nullptr, nullptr);
-        }
-        deviceDrawsCursor_ = false;
-    }
-    if (deviceDrawsCursor_ != drawsBefore) {
-        ApplyMouseSpeed(!hasFocus_);
-    }
-}
-
-void ZintraAppBase::SetCustomCursorImage(int kind, ImageSurface* image) {
-    if (kind >= 0 && kind < static_cast<int>(customCursorImages_.size())) {
-        customCursorImages_[kind] = image;
-        ApplyCursor();
-    }
-}
-
-bool ZintraAppBase::ShowCustomCursor(int kind) {
-    if (device_ == nullptr || kind < 0 || kind >= static_cast<int>(customCursorImages_.size()) ||
-        customCursorImages_[kind] == nullptr) {
+bool ZintraAppBase::RestartDevice() {
+    if (device_ == nullptr || window_ == nullptr) {
         return false;
     }
-    // The device either draws the image itself (the desktop's pointer is hidden) or makes it a
-    // colour cursor of the desktop when the configuration gives its hot spot.
-    bool drawnByDevice = device_->SetCursorImage(customCursorImages_[kind], nullptr);
-    cursors_->ShowPointer(!drawnByDevice);
+    device_->ReleaseDeviceResources();
+    SysFont::ReleaseAllDeviceFonts(); // their glyph images are made again on next use
+    if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
+        return false;
+    }
+    PrepareBlendShaders();
+    UpdatePresentationArea();
     return true;
 }
 
-void ZintraAppBase::SetMouseSpeed(int speed) {
-    mouseSpeed_ = speed;
-    ApplyMouseSpeed(false);
-}
-
-void ZintraAppBase::ApplyMouseSpeed(bool restore) {
-    if (window_ == nullptr || driverMode_) {
-        return;
-    }
-    // Only the game's own pointer in full screen follows the game's speed; a window shares the
-    // desktop's pointer and keeps its speed. The game moves the pointer itself only while the device
-    // draws it: the desktop hides its own pointer meanwhile.
-    bool own = !restore && !windowedNow_ && deviceDrawsCursor_ && mouseSpeed_ > 0 && systemMouseSpeed_ > 0 &&
-               mouseSpeed_ != systemMouseSpeed_;
-    window_->SetPointerSpeed(own ? static_cast<double>(mouseSpeed_) / systemMouseSpeed_ : 1.0);
-}
-
-void ZintraAppBase::CaptureMouse(bool on) {
-    if (!driverMode_) {
-        platform::CaptureMouse(on);
+void ZintraAppBase::PrepareBlendShaders() {
+    static const std::pair<DrawMode, const char*> kBlends[] = {
+        {DrawMode::Multiply, "multiply"}, {DrawMode::Overlay, "overlay"}, {DrawMode::Softlight, "softlight"}};
+    for (size_t i = 0; i < std::size(kBlends); ++i) {
+        device_->SetBlendShader(kBlends[i].first, nullptr);
+        blendShaders_[i].reset();
+        blendShaders_[i] = LoadShader(*device_, kBlends[i].second);
+        device_->SetBlendShader(kBlends[i].first, blendShaders_[i].get());
     }
 }
 
-bool ZintraAppBase::IsPointerInWindow() const {
-    if (window_ == nullptr || driverMode_) {
-        return mouseInWindow_; // driver runs move the mouse only by their script
-    }
-    return window_->PointerInside();
+bool ZintraAppBase::SaveScreenshot(const std::string& path) {
+    return device_ != nullptr && device_->SaveScreenshot(path);
 }
 
 } // namespace zintra

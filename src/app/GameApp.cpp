@@ -1,15 +1,16 @@
 #include "app/GameApp.h"
 
-#include "animation/AnimationStats.h"
-#include "animation/ButtonWidget.h"
-#include "animation/GradientNoise.h"
 #include "app/SplashScreen.h"
 #include "audio/MixerSoundManager.h"
 #include "audio/StreamTrackInterface.h"
+#include "controls/ButtonWidget.h"
 #include "data/Constants.h"
+#include "data/XmlText.h"
+#include "expr/GradientNoise.h"
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
 #include "menus/TitleScreen.h"
+#include "script/AnimationStats.h"
 
 #include "text/FontRegistry.h"
 #include "text/Fonts.h"
@@ -145,30 +146,6 @@ void GameApp::RunLoaderTasks() {
     }
 }
 
-namespace {
-
-std::string HtmlText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
-
 // Every loaded image as "N.png" with an index page naming them (developer key Shift+F11).
 void GameApp::DumpImages(const std::string& folder) {
     if (assets_ == nullptr) {
@@ -190,7 +167,7 @@ void GameApp::DumpImages(const std::string& folder) {
         const std::string file = std::to_string(number++) + ".png";
         if (WritePng(folder + "/" + file, pixels, image->ImageWidth(), image->ImageHeight())) {
             std::fprintf(index, "<tr><td>%s</td><td>%d x %d</td><td><img src=\"%s\"></td></tr>\n",
-                         HtmlText(name).c_str(), image->ImageWidth(), image->ImageHeight(), file.c_str());
+                         EscapeXml(name).c_str(), image->ImageWidth(), image->ImageHeight(), file.c_str());
         }
     }
     std::fprintf(index, "</table></body></html>\n");

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "animation/AssetManager.h"
 #include "app/AppExpressionHost.h"
 #include "app/AppMenuEnvironment.h"
 #include "app/ZintraAppBase.h"
+#include "assets/AssetManager.h"
 #include "audio/SoundPlayer.h"
 #include "text/FontContext.h"
 

@@ -1,7 +1,7 @@
 #include "app/SplashScreen.h"
 
 #include "app/GameApp.h"
-#include "gfx/Color.h"
+#include "core/Color.h"
 #include "gfx/Graphics.h"
 #include "widgets/WidgetManager.h"
 

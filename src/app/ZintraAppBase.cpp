@@ -169,78 +169,6 @@ void ZintraAppBase::BringToFront() {
     }
 }
 
-void ZintraAppBase::CreateAudio() {
-    mixer_ = std::make_unique<Mixer>();
-    audioOut_ = std::make_unique<AudioOut>();
-    // Without an audio device the game runs silent: the managers get no mixer.
-    Mixer* mixer = audioOut_->Open(*mixer_) ? mixer_.get() : nullptr;
-    soundManager_ = std::make_unique<MixerSoundManager>(mixer, OpenAudioFile, appDataFolder_);
-    music_ = std::make_unique<StreamTrackInterface>(mixer, OpenAudioFile);
-    audio_.SetSoundManager(soundManager_.get());
-    audio_.SetTrackInterface(music_.get());
-    audio_.SetSoundVolume(audio_.GetSoundVolume());
-    audio_.ApplyContextVolumes();
-}
-
-void ZintraAppBase::ApplyMute(bool muted) {
-    if (muted) {
-        audio_.Mute();
-    } else {
-        audio_.Unmute();
-    }
-}
-
-void ZintraAppBase::TickAudio() {
-    if (music_ != nullptr) {
-        music_->Tick();
-    }
-}
-
-bool ZintraAppBase::RestartDevice() {
-    if (device_ == nullptr || window_ == nullptr) {
-        return false;
-    }
-    device_->ReleaseDeviceResources();
-    SysFont::ReleaseAllDeviceFonts(); // their glyph images are made again on next use
-    if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
-        return false;
-    }
-    PrepareBlendShaders();
-    UpdatePresentationArea();
-    return true;
-}
-
-void ZintraAppBase::PrepareBlendShaders() {
-    static const std::pair<DrawMode, const char*> kBlends[] = {
-        {DrawMode::Multiply, "multiply"}, {DrawMode::Overlay, "overlay"}, {DrawMode::Softlight, "softlight"}};
-    for (size_t i = 0; i < std::size(kBlends); ++i) {
-        device_->SetBlendShader(kBlends[i].first, nullptr);
-        blendShaders_[i].reset();
-        blendShaders_[i] = LoadShader(*device_, kBlends[i].second);
-        device_->SetBlendShader(kBlends[i].first, blendShaders_[i].get());
-    }
-}
-
-bool ZintraAppBase::SaveScreenshot(const std::string& path) {
-    return device_ != nullptr && device_->SaveScreenshot(path);
-}
-
-void ZintraAppBase::UpdateDeviceCursor() {
-    if (device_ == nullptr || !device_->IsSoftwareCursor()) {
-        return;
-    }
-    int x = 0;
-    int y = 0;
-    if (window_ == nullptr || !window_->OwnPointerPosition(x, y)) {
-        platform::MousePosition(x, y);
-    }
-    if (x != cursorThreadX_ || y != cursorThreadY_) {
-        cursorThreadX_ = x;
-        cursorThreadY_ = y;
-        device_->SetCursorPosition(x, y);
-    }
-}
-
 void ZintraAppBase::Run() {
     if (!hasMainThread_) {
         mainThreadId_ = std::this_thread::get_id();
@@ -261,21 +189,6 @@ void ZintraAppBase::Run() {
     running_ = true;
     MainLoop();
     FinishRun();
-}
-
-void ZintraAppBase::StartCursorThread() {
-    if (cursorThreadRunning_ || driverMode_) {
-        return;
-    }
-    cursorThreadRunning_ = true;
-    cursorThread_ = std::thread([this] {
-        SteadyClock clock;
-        while (!shutdown_) {
-            UpdateDeviceCursor();
-            clock.SleepMs(10);
-        }
-        cursorThreadRunning_ = false;
-    });
 }
 
 void ZintraAppBase::StartLoaderThread() {
@@ -386,61 +299,6 @@ void ZintraAppBase::DestroyWidgets() {
     ProcessPendingDeletes();
 }
 
-void ZintraAppBase::AddDialog(int id, Widget* widget) {
-    RemoveDialog(id);
-    dialogMap_[id] = widget;
-    dialogList_.push_back(widget);
-    widgetManager_->AttachChild(widget);
-    if (widget->IsModal() && widget->Parent() != nullptr) {
-        widgetManager_->PushModal(widget);
-        OnModalOpened(widget);
-    }
-    widget->OnAddedAsDialog();
-}
-
-void ZintraAppBase::AddDialog(Widget* widget) {
-    AddDialog(widget->Id(), widget);
-}
-
-bool ZintraAppBase::RemoveDialog(int id, bool removeWidget, bool deleteWidget) {
-    auto found = dialogMap_.find(id);
-    if (found == dialogMap_.end()) {
-        return false;
-    }
-    Widget* widget = found->second;
-    dialogList_.remove(widget);
-    dialogMap_.erase(found);
-    if (deleteWidget) {
-        widget->SetDeleteWhenRemoved(true);
-    }
-    if (removeWidget || deleteWidget) {
-        widget->RemoveFromParent();
-    }
-    if (widget->IsModal()) {
-        OnModalClosed(widget);
-        widgetManager_->PopModal(widget);
-    }
-    return true;
-}
-
-bool ZintraAppBase::RemoveDialog(int id) {
-    return RemoveDialog(id, true, true);
-}
-
-bool ZintraAppBase::RemoveDialog(Widget* widget) {
-    for (const auto& [id, dialog] : dialogMap_) {
-        if (dialog == widget) {
-            return RemoveDialog(id);
-        }
-    }
-    return false;
-}
-
-Widget* ZintraAppBase::GetDialog(int id) const {
-    auto found = dialogMap_.find(id);
-    return found == dialogMap_.end() ? nullptr : found->second;
-}
-
 void ZintraAppBase::QueuePendingDelete(Widget* widget, int nestingDepth) {
     pendingDeletes_.push_back({nestingDepth, widget});
 }
@@ -503,18 +361,6 @@ void ZintraAppBase::FatalError(const std::string& text) {
     }
     ResetTimeBacklog();
     CaptureMouse(false);
-}
-
-void ZintraAppBase::Mute() {
-    if (++muteCount_ == 1) {
-        ApplyMute(true);
-    }
-}
-
-void ZintraAppBase::Unmute() {
-    if (muteCount_ > 0 && --muteCount_ == 0) {
-        ApplyMute(false);
-    }
 }
 
 void ZintraAppBase::AddDefaultImageFolder() {

@@ -2,9 +2,9 @@
 
 #include "app/Clock.h"
 #include "audio/ApplicationAudio.h"
+#include "core/Rect.h"
 #include "data/ErrorReporter.h"
 #include "data/Parser.h"
-#include "gfx/Rect.h"
 #include "platform/WindowMessage.h"
 #include "widgets/WidgetHost.h"
 

@@ -1,6 +1,6 @@
 #include "data/AttrEvaluator.h"
 
-#include "animation/ExpressionAttrEvaluator.h"
+#include "data/ExpressionAttrEvaluator.h"
 
 #include <cerrno>
 #include <cstdlib>

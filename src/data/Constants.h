@@ -1,9 +1,9 @@
 #pragma once
 
-#include "animation/ExpressionContext.h"
-#include "animation/ExpressionHost.h"
-#include "animation/Value.h"
 #include "data/Parser.h"
+#include "expr/ExpressionContext.h"
+#include "expr/ExpressionHost.h"
+#include "expr/Value.h"
 
 #include <map>
 #include <set>

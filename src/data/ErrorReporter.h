@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zintra {
 
@@ -10,6 +11,14 @@ class ErrorReporter {
 public:
     virtual ~ErrorReporter() = default;
     virtual void FatalError(const std::string& text) = 0;
+};
+
+// Keeps every failure's text, for tools and tests that look at them afterwards.
+class ErrorList : public ErrorReporter {
+public:
+    void FatalError(const std::string& text) override { messages.push_back(text); }
+
+    std::vector<std::string> messages;
 };
 
 } // namespace zintra

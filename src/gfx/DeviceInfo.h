@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gfx/Rect.h"
+#include "core/Rect.h"
 
 namespace zintra {
 

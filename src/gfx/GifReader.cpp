@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "gfx/ByteReader.h"
+#include "core/ByteReader.h"
 #include "gfx/ImageCodecs.h"
 #include "pak/PakFiles.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#include "gfx/Font.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
 #include "gfx/SurfacePool.h"
-#include "text/Font.h"
 
 namespace zintra {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx/Color.h"
-#include "gfx/DrawState.h"
+#include "core/Color.h"
+#include "core/DrawState.h"
+#include "core/Rect.h"
 #include "gfx/ImageRenderTarget.h"
-#include "gfx/Rect.h"
 
 namespace zintra {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "animation/ExtendedPropertyInterface.h"
-#include "gfx/Matrix4.h"
-#include "gfx/Rect.h"
+#include "core/Matrix4.h"
+#include "core/Rect.h"
+#include "expr/ExtendedPropertyInterface.h"
 
 namespace zintra {
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
-#include "gfx/Color.h"
-#include "gfx/DrawState.h"
-#include "gfx/Matrix4.h"
-#include "gfx/Rect.h"
+#include "core/Color.h"
+#include "core/DrawState.h"
+#include "core/Matrix4.h"
+#include "core/Rect.h"
 
 namespace zintra {
 

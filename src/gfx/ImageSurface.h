@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "gfx/CompressedCell.h"
-#include "gfx/DeviceTexture.h"
 #include "gfx/Image.h"
 #include "gfx/ImageRenderTarget.h"
+#include "gfx/TextureSet.h"
 
 namespace zintra {
 

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/DrawState.h"
+#include "core/Rect.h"
+#include "core/Vertex.h"
 #include "gfx/DeviceInfo.h"
-#include "gfx/DeviceTexture.h"
-#include "gfx/DrawState.h"
-#include "gfx/Rect.h"
 #include "gfx/SurfacePool.h"
-#include "gfx/Vertex.h"
+#include "gfx/TextureSet.h"
 
 namespace zintra {
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "core/DeviceTexture.h"
+#include "core/Rect.h"
+#include "core/Vertex.h"
 #include "gfx/DeviceInfo.h"
-#include "gfx/Rect.h"
 
 namespace zintra {
 
@@ -16,8 +19,6 @@ inline constexpr int kImageSingleFrame = 0x08;
 inline constexpr int kImagePalette = 0x10;
 inline constexpr int kImageFormat8888 = 0x20;
 inline constexpr int kImageFormat4444 = 0x40;
-
-enum class TextureFormat { A8R8G8B8, A4R4G4B4 };
 
 // 4 bytes a texel, or 2.
 int BytesPerTexel(TextureFormat format);
@@ -61,25 +62,6 @@ TextureLayout PlanTextureLayout(const IRect& region, int cellWidth, int cellHeig
 // at the edge does not pull in unrelated texels.
 void FillPiece(const uint32_t* pixels, int stride, const IRect& area, const TextureSize& size,
                std::vector<uint32_t>& out);
-
-// ARGB to A4R4G4B4: the top 4 bits of each channel.
-inline uint16_t ToA4R4G4B4(uint32_t argb) {
-    return static_cast<uint16_t>((argb >> 28) << 12 | ((argb >> 20) & 0xf) << 8 | ((argb >> 12) & 0xf) << 4 |
-                                 ((argb >> 4) & 0xf));
-}
-// A4R4G4B4 to ARGB: each 4-bit channel shifted up, low bits 0.
-inline uint32_t FromA4R4G4B4(uint16_t word) {
-    uint32_t w = word;
-    return ((w >> 12) & 0xf) << 28 | ((w >> 8) & 0xf) << 20 | ((w >> 4) & 0xf) << 12 | (w & 0xf) << 4;
-}
-
-} // namespace zintra
-
-#include <span>
-
-#include "gfx/Vertex.h"
-
-namespace zintra {
 
 // The part of a triangle list (indices, or the vertices in threes when there are none) whose texture
 // coordinates fall in one piece's area: triangles are cut at the area's edges (positions, colours and

@@ -1,6 +1,6 @@
 #include <optional>
 
-#include "gfx/ByteReader.h"
+#include "core/ByteReader.h"
 #include "gfx/ImageCodecs.h"
 #include "pak/PakFiles.h"
 

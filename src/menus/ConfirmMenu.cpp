@@ -1,6 +1,6 @@
 #include "menus/ConfirmMenu.h"
 
-#include "animation/ExpressionHost.h"
+#include "expr/ExpressionHost.h"
 #include "menus/MenuEnvironment.h"
 
 namespace zintra {

@@ -1,7 +1,7 @@
 #include "menus/DialogMenu.h"
 
-#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
+#include "expr/ExpressionHost.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
@@ -23,7 +23,7 @@ Image* DialogImage(MenuEnvironment& environment) {
 
 DialogMenu::DialogMenu(MenuEnvironment& environment, Menu* menuBehind)
     : PopupMenu(environment, DialogImage(environment), true, true), menuBehind_(menuBehind),
-      fade_(menuBehind ? kShown : kPlain) {
+      fade_(menuBehind ? FadeState::Shown : FadeState::Plain) {
     if (menuBehind_) {
         SetAnimate(false);
         menuBehind_->AddRemovalListener(this);
@@ -78,7 +78,7 @@ DynamicWidget* DialogMenu::Snapshot(Widget* source) {
 
 void DialogMenu::AttachedToManager(WidgetManager* manager) {
     PopupMenu::AttachedToManager(manager);
-    if (fade_ != kPlain && menuBehind_ && !RemoveRequested()) {
+    if (fade_ != FadeState::Plain && menuBehind_ && !RemoveRequested()) {
         StartFadeIn();
     }
 }
@@ -98,7 +98,7 @@ void DialogMenu::StartFadeIn() {
         SetDrawn(menuBehind_, false);
         SetDrawn(this, true);
         SetFlagModifiers(FlagsToAdd(), FlagsToRemove() & ~kWidgetFlagMouse);
-        fade_ = kShown;
+        fade_ = FadeState::Shown;
         return;
     }
     behindShot_->AttachChild(dialogShot_);
@@ -111,17 +111,17 @@ void DialogMenu::StartFadeIn() {
     behindShot_->TweenProperty("opacity", 0.0f, ticks, nullptr);
     dialogShot_->SetProperty("opacity", 0.0f);
     dialogShot_->TweenProperty("opacity", 1.0f, ticks, nullptr);
-    fade_ = kFadingIn;
+    fade_ = FadeState::FadingIn;
 }
 
 void DialogMenu::Update(float dt) {
     PopupMenu::Update(dt);
-    if (fade_ == kFadingIn && behindShot_ && !behindShot_->IsChanging()) {
+    if (fade_ == FadeState::FadingIn && behindShot_ && !behindShot_->IsChanging()) {
         behindShot_->SetVisible(false);
         SetDrawn(this, true);
         SetFlagModifiers(FlagsToAdd(), FlagsToRemove() & ~kWidgetFlagMouse);
-        fade_ = kShown;
-    } else if (fade_ == kFadingOut && dialogShot_ && !dialogShot_->IsChanging()) {
+        fade_ = FadeState::Shown;
+    } else if (fade_ == FadeState::FadingOut && dialogShot_ && !dialogShot_->IsChanging()) {
         if (menuBehind_) {
             SetDrawn(menuBehind_, true);
         }
@@ -130,11 +130,11 @@ void DialogMenu::Update(float dt) {
 }
 
 void DialogMenu::BeginClosing() {
-    if (fade_ == kPlain) {
+    if (fade_ == FadeState::Plain) {
         PopupMenu::BeginClosing();
         return;
     }
-    if (fade_ == kFadingOut) {
+    if (fade_ == FadeState::FadingOut) {
         return;
     }
     if (!behindShot_ || !dialogShot_) {
@@ -149,7 +149,7 @@ void DialogMenu::BeginClosing() {
     behindShot_->TweenProperty("opacity", 1.0f, ticks, nullptr);
     dialogShot_->TweenProperty("opacity", 0.0f, ticks, nullptr);
     SetDrawn(this, false);
-    fade_ = kFadingOut;
+    fade_ = FadeState::FadingOut;
 }
 
 void DialogMenu::DoAction(const std::string& action, const std::string& parameter, int object) {

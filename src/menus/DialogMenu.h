@@ -12,13 +12,13 @@ class DynamicWidget;
 // fade takes the constant "dialog_fade_time" (seconds).
 class DialogMenu : public PopupMenu {
 public:
-    enum FadeState { kPlain = 0, kFadingIn = 1, kShown = 2, kFadingOut = 3 };
+    enum class FadeState { Plain, FadingIn, Shown, FadingOut };
 
     DialogMenu(MenuEnvironment& environment, Menu* menuBehind);
     ~DialogMenu() override;
 
     const char* ClassName() const override { return "DialogMenu"; }
-    int Fade() const { return fade_; }
+    FadeState Fade() const { return fade_; }
     Menu* MenuBehind() const { return menuBehind_; }
 
     void AttachedToManager(WidgetManager* manager) override;
@@ -40,7 +40,7 @@ private:
     void SetDrawn(Widget* widget, bool drawn);
 
     Menu* menuBehind_;
-    int fade_;
+    FadeState fade_;
     DynamicWidget* behindShot_ = nullptr;
     DynamicWidget* dialogShot_ = nullptr;
 };

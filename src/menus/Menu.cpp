@@ -1,7 +1,7 @@
 #include "menus/Menu.h"
 
-#include "animation/ExpressionHost.h"
 #include "audio/SoundPlayer.h"
+#include "expr/ExpressionHost.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"

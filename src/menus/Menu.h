@@ -1,6 +1,6 @@
 #pragma once
 
-#include "animation/AnimationWidget.h"
+#include "script/AnimationWidget.h"
 
 #include <map>
 #include <memory>

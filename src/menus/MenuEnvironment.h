@@ -1,6 +1,7 @@
 #pragma once
 
-#include "animation/AnimationEnvironment.h"
+#include "controls/ControlCommands.h"
+#include "script/AnimationEnvironment.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ class Widget;
 // dialogs are attached straight to the screen root and nothing else happens.
 class MenuEnvironment : public AnimationEnvironment {
 public:
+    const CommandTable& Commands() const override { return StandardCommandTable(); }
     using AnimationEnvironment::AnimationEnvironment;
 
     // The application's dialog registry. RemoveDialog detaches and deletes a registered widget and

@@ -1,6 +1,6 @@
 #include "menus/PopupMenu.h"
 
-#include "animation/OverlayAnimation.h"
+#include "script/OverlayAnimation.h"
 #include "widgets/WidgetFlags.h"
 
 namespace zintra {

@@ -1,6 +1,6 @@
 #include "menus/TitleScreen.h"
 
-#include "animation/ExpressionHost.h"
+#include "expr/ExpressionHost.h"
 #include "menus/MenuEnvironment.h"
 
 namespace zintra {

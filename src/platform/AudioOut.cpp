@@ -1,11 +1,10 @@
 #include "platform/AudioOut.h"
 
-#include "audio/Mixer.h"
-
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace zintra {
 
@@ -13,7 +12,7 @@ AudioOut::~AudioOut() {
     Close();
 }
 
-bool AudioOut::Open(Mixer& mixer) {
+bool AudioOut::Open(int rate, Source source) {
     Close();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -30,13 +29,13 @@ bool AudioOut::Open(Mixer& mixer) {
         return false;
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = Mixer::kRate;
+    wanted.freq = rate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = 1024; // about 23 ms per block
     wanted.callback = [](void* self, Uint8* stream, int bytes) { Callback(self, stream, bytes); };
     wanted.userdata = this;
-    mixer_ = &mixer;
+    source_ = std::move(source);
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
@@ -53,7 +52,7 @@ void AudioOut::Close() {
         SDL_CloseAudioDevice(device_); // waits for a running callback to return
         device_ = 0;
     }
-    mixer_ = nullptr;
+    source_ = nullptr;
     if (ownsSubsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         ownsSubsystem_ = false;
@@ -62,7 +61,7 @@ void AudioOut::Close() {
 
 void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
     auto* out = static_cast<AudioOut*>(self);
-    out->mixer_->Render(reinterpret_cast<int16_t*>(stream), bytes / 4);
+    out->source_(reinterpret_cast<int16_t*>(stream), bytes / 4);
 }
 
 } // namespace zintra

@@ -1,5 +1,5 @@
 #include "platform/FontFace.h"
-#include "platform/GlTestContext.h"
+#include "platform/LeakCheckPause.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
-#include "gfx/DeviceTexture.h"
-#include "gfx/DrawState.h"
-#include "gfx/Rect.h"
-#include "gfx/Vertex.h"
+#include "core/DeviceTexture.h"
+#include "core/DrawState.h"
+#include "core/Rect.h"
+#include "core/Vertex.h"
 #include "platform/GlShader.h"
 
 namespace zintra {

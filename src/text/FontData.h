@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/Rect.h"
 #include "data/DescParser.h"
-#include "gfx/Rect.h"
 #include "text/FontContext.h"
 
 #include <array>

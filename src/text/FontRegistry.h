@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text/Font.h"
+#include "gfx/Font.h"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gfx/Rect.h"
-#include "text/Font.h"
+#include "core/Rect.h"
+#include "gfx/Font.h"
 #include "text/FontContext.h"
 
 #include <array>

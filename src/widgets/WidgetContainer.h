@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gfx/Rect.h"
+#include "core/Rect.h"
 #include "widgets/WidgetFlags.h"
 
 #include <list>

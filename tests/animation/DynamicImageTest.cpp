@@ -1,7 +1,7 @@
 // A dynamic widget's own image on the real device: frames, crossfade, colour passes, mask, tiling,
 // tessellation, the transform and private copies.
 #include "animation/DynamicWidget.h"
-#include "gfx/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 
 #include <gtest/gtest.h>
 

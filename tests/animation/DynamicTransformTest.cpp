@@ -1,7 +1,7 @@
 // The transform of a dynamic widget: the matrix, mapping points through it, hit tests and drawing.
 #include "animation/DynamicWidget.h"
 #include "data/Constants.h"
-#include "gfx/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 #include "gfx/ImageSurface.h"
 #include "widgets/WidgetTestSupport.h"
 

@@ -1,9 +1,9 @@
 #include "animation/DynamicWidget.h"
-#include "animation/ExpressionContext.h"
-#include "animation/ExpressionHost.h"
-#include "animation/Oscillation.h"
-#include "animation/PropertyReference.h"
+#include "data/TableExpressionHost.h"
+#include "expr/ExpressionContext.h"
+#include "expr/PropertyReference.h"
 #include "gfx/ImageSurface.h"
+#include "motion/Oscillation.h"
 #include "widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +86,7 @@ TEST(DynamicWidget, TypedReads) {
     widget.SetProperty("scale_x", 2.0f);
     widget.Flip(false);
     widget.SetFrame(3);
-    ExpressionHost host;
+    TableExpressionHost host;
     VariableMap variables;
     variables["w"] = Value::Widget(&widget);
     ExpressionContext context(variables, host);
@@ -127,7 +127,7 @@ TEST(DynamicWidget, TypedReads) {
 
 TEST(DynamicWidget, ScriptWritesGoUnderOscillationOffsets) {
     DynamicWidget widget(0.0f, 100.0f, nullptr, 1.0f);
-    ExpressionHost host;
+    TableExpressionHost host;
     VariableMap variables;
     int yBits = 0;
     float* y = widget.FindFloat("y", yBits);

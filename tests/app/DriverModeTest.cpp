@@ -1,6 +1,7 @@
 // The game's driver mode, run as a separate process the way tests and bug reports use it.
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageData.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,13 @@ namespace {
 
 const std::string kGame = GLIMMORA_BINARY_DIR "/glimmora7";
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
 std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "glimmora_driver_" + std::to_string(getpid()) + "_" + name;
 }
 
-RunResult RunGame(const std::string& arguments) {
-    RunResult result;
-    std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        result.output += buffer;
-    }
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+ToolRun RunGame(const std::string& arguments) {
+    return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + arguments +
+                    " 2>/dev/null");
 }
 
 std::string WriteScript(const std::string& name, const std::string& text) {
@@ -58,7 +42,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 TEST(DriverMode, RunsTheGivenTicksAndReports) {
-    RunResult run = RunGame("-driver= -ticks=250");
+    ToolRun run = RunGame("-driver= -ticks=250");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.rfind("driver: ticks=250 draws=", 0), 0u) << run.output;
     EXPECT_NE(run.output.find(" exit=0\n"), std::string::npos) << run.output;
@@ -66,8 +50,8 @@ TEST(DriverMode, RunsTheGivenTicksAndReports) {
 
 TEST(DriverMode, IsDeterministic) {
     std::string script = WriteScript("same.txt", "40 press left 5 5\n41 release left 5 5\n");
-    RunResult first = RunGame("-driver=" + script + " -ticks=400 -seed=7");
-    RunResult second = RunGame("-driver=" + script + " -ticks=400 -seed=7");
+    ToolRun first = RunGame("-driver=" + script + " -ticks=400 -seed=7");
+    ToolRun second = RunGame("-driver=" + script + " -ticks=400 -seed=7");
     EXPECT_EQ(first.output, second.output);
 }
 
@@ -80,7 +64,7 @@ TEST(DriverMode, ClicksEndTheSplashScreensAndTheTreeShowsThem) {
                                                        "11 release left 512 384\n"
                                                        "12 tree " +
                                                        after + "\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=20");
+    ToolRun run = RunGame("-driver=" + script + " -ticks=20");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(ReadFile(before), "{\"level\":0,\"class\":\"SplashScreen\",\"name\":\"logo\",\"x\":0,\"y\":0,"
                                 "\"w\":1024,\"h\":768,\"visible\":true,\"disabled\":false,\"text\":\"\"}\n");
@@ -100,7 +84,7 @@ TEST(DriverMode, TheTitleLeadsToTheMainMenuWhereTheQuitCodeEndsTheRun) {
                                                      tree +
                                                      "\n"
                                                      "1410 type quitquit\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=3000");
+    ToolRun run = RunGame("-driver=" + script + " -ticks=3000");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.find("ticks=3000"), std::string::npos)
         << "the quit code typed on the menu ends the run";
@@ -126,7 +110,7 @@ TEST(DriverMode, TheOptionsDialogOpensFromTheMainMenuAndClosesWithOk) {
                                        "1502 release left 512 542\n"
                                        "1600 tree " +
                                        closed + "\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=1620");
+    ToolRun run = RunGame("-driver=" + script + " -ticks=1620");
     ASSERT_EQ(run.exitCode, 0);
     std::string before = ReadFile(open);
     EXPECT_NE(before.find("\"class\":\"OptionsMenu\""), std::string::npos) << before;
@@ -156,7 +140,7 @@ TEST(DriverMode, CreditsAndTipsLeadBackToTheMainMenu) {
                                     "\n1700 move 512 612\n1701 press left 512 612\n"
                                     "1702 release left 512 612\n1800 tree " +
                                     back + "\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=1820");
+    ToolRun run = RunGame("-driver=" + script + " -ticks=1820");
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_NE(ReadFile(credits).find("\"class\":\"CreditsMenu\""), std::string::npos) << ReadFile(credits);
     EXPECT_NE(ReadFile(tips).find("\"class\":\"TipsMenu\""), std::string::npos) << ReadFile(tips);
@@ -177,7 +161,7 @@ TEST(DriverMode, TheDeveloperOverlayShowsInTheBottomRightCorner) {
             WriteScript("overlay.txt", std::string("10 keydown 17\n10 keydown 18\n10 key 68\n"
                                                    "10 keyup 18\n10 keyup 17\n") +
                                            c.keys + "20 screenshot " + shot + "\n");
-        RunResult run = RunGame("-driver=" + script + " -ticks=25");
+        ToolRun run = RunGame("-driver=" + script + " -ticks=25");
         ASSERT_EQ(run.exitCode, 0);
         std::unique_ptr<zintra::ImageData> picture = zintra::ReadPng(shot);
         ASSERT_TRUE(picture);
@@ -192,7 +176,7 @@ TEST(DriverMode, TheDeveloperOverlayShowsInTheBottomRightCorner) {
 TEST(DriverMode, ScreenshotWritesTheDrawBufferAsPng) {
     std::string shot = TempPath("shot.png");
     std::string script = WriteScript("shot.txt", "20 screenshot " + shot + "\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=25");
+    ToolRun run = RunGame("-driver=" + script + " -ticks=25");
     ASSERT_EQ(run.exitCode, 0);
     std::string png = ReadFile(shot);
     ASSERT_GE(png.size(), 24u);
@@ -207,47 +191,27 @@ TEST(DriverMode, ScreenshotWritesTheDrawBufferAsPng) {
 
 TEST(DriverMode, QuitEndsTheRunEarly) {
     std::string script = WriteScript("quit.txt", "30 quit\n");
-    RunResult run = RunGame("-driver=" + script + " -ticks=1000");
+    ToolRun run = RunGame("-driver=" + script + " -ticks=1000");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.rfind("driver: ticks=30 ", 0), 0u) << run.output;
 }
 
 TEST(DriverMode, ABadScriptIsRefusedWithItsLine) {
     std::string script = WriteScript("bad.txt", "1 move 1 2\n2 fly away\n");
-    std::string command = "SDL_VIDEODRIVER=offscreen " + kGame + " -driver=" + script + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        output += buffer;
-    }
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(output.find("line 2: unknown command 'fly'"), std::string::npos) << output;
+    ToolRun run = RunShell("SDL_VIDEODRIVER=offscreen " + kGame + " -driver=" + script + " 2>&1");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("line 2: unknown command 'fly'"), std::string::npos) << run.output;
 }
 
 // Runs the game with its own application-data folder; standard error is returned with the output.
-RunResult RunWithDataHome(const std::string& dataHome, const std::string& arguments) {
-    RunResult result;
-    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome +
-                          "' " + kGame + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        result.output += buffer;
-    }
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+ToolRun RunWithDataHome(const std::string& dataHome, const std::string& arguments) {
+    return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome + "' " +
+                    kGame + " " + arguments + " 2>&1");
 }
 
 TEST(CommandLine, AnUnknownOptionEndsTheGameAfterTheReport) {
     std::string dataHome = TempPath("unknown_home");
-    RunResult run = RunWithDataHome(dataHome, "-ticks=5 -frobnicate");
+    ToolRun run = RunWithDataHome(dataHome, "-ticks=5 -frobnicate");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.output.find("Invalid command line parameter: -frobnicate"), std::string::npos)
         << run.output;
@@ -256,7 +220,7 @@ TEST(CommandLine, AnUnknownOptionEndsTheGameAfterTheReport) {
 
 TEST(Settings, ARunLeavesItsSettingsMarkedAsFinished) {
     std::string dataHome = TempPath("settings_home");
-    RunResult run = RunWithDataHome(dataHome, "-driver= -ticks=3");
+    ToolRun run = RunWithDataHome(dataHome, "-driver= -ticks=3");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::string settings = ReadFile(dataHome + "/settings.xml");
     EXPECT_EQ(settings.rfind("<settings version=\"0\" sfx=\"85\" ", 0), 0u) << settings;

@@ -104,6 +104,7 @@ TEST(AudioOut, DummyDriverMeansNoDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Mixer mixer;
     AudioOut out;
-    EXPECT_FALSE(out.Open(mixer));
+    EXPECT_FALSE(
+        out.Open(Mixer::kRate, [&mixer](int16_t* samples, int frames) { mixer.Render(samples, frames); }));
     EXPECT_FALSE(out.IsOpen());
 }

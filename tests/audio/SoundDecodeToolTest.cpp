@@ -1,4 +1,5 @@
 #include "AudioFixtures.h"
+#include "support/ToolRun.h"
 
 #include "audio/AudioStream.h"
 #include "audio/SoundReaders.h"
@@ -9,17 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 using namespace zintra;
 
 namespace {
 
 int RunTool(const std::string& arguments) {
-    const std::string command =
-        std::string(GLIMMORA_BINARY_DIR "/datatool ") + arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell(BuiltProgram("datatool") + " " + arguments + " 2>/dev/null").exitCode;
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -5,17 +5,12 @@
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
 #include "data/Localization.h"
+#include "data/TableExpressionHost.h"
 
 #include <gtest/gtest.h>
 
 namespace zintra {
 namespace {
-
-class Collect : public ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 class ConfigFiles : public ::testing::Test {
 protected:
@@ -31,8 +26,8 @@ protected:
     }
 
     TempFolder folder_;
-    Collect reporter_;
-    ExpressionHost host_;
+    ErrorList reporter_;
+    TableExpressionHost host_;
 };
 
 TEST_F(ConfigFiles, ConstantsWithIncludesAndACycle) {

@@ -1,6 +1,7 @@
 #include "data/ConfigStats.h"
 #include "data/Constants.h"
 #include "data/Localization.h"
+#include "data/TableExpressionHost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ class ConstantsTable : public ::testing::Test {
 protected:
     void SetUp() override { Constants::Clear(); }
     void TearDown() override { Constants::Clear(); }
-    ExpressionHost host;
+    TableExpressionHost host;
 };
 
 TEST_F(ConstantsTable, DefinesInAttributeOrder) {

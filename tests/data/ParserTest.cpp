@@ -1,6 +1,6 @@
 #include "data/Parser.h"
-#include "support/TempFolder.h"
 #include "data/ErrorReporter.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,6 @@
 
 namespace zintra {
 namespace {
-
-class CollectingReporter : public ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 // A table that records what its handlers saw.
 class RecordingTable : public Parser {
@@ -52,7 +46,7 @@ protected:
 class ParserTest : public ::testing::Test {
 protected:
     TempFolder folder_;
-    CollectingReporter reporter_;
+    ErrorList reporter_;
 };
 
 TEST_F(ParserTest, DispatchesItemsToHandlers) {
@@ -86,7 +80,7 @@ TEST_F(ParserTest, FailuresReportOneComposedMessage) {
     };
     for (const Case& c : cases) {
         TempFolder::Write("properties/x.xml", c.xml);
-        CollectingReporter reporter;
+        ErrorList reporter;
         RecordingTable table(&reporter);
         table.failAt = c.failAt;
         EXPECT_FALSE(table.LoadPropertyXml("x.xml")) << c.xml;
@@ -112,7 +106,7 @@ TEST_F(ParserTest, EveryReaderErrorNamesItsLineAndFile) {
     };
     for (const Case& c : cases) {
         TempFolder::Write("t.xml", c.bytes);
-        CollectingReporter reporter;
+        ErrorList reporter;
         RecordingTable table(&reporter);
         EXPECT_FALSE(table.LoadXml("t.xml"));
         EXPECT_EQ(reporter.messages, std::vector<std::string>{c.message});

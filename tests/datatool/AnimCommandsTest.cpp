@@ -1,25 +1,12 @@
 #include "support/TempFolder.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-
 namespace {
 
-struct Output {
-    int exitCode;
-    std::string out;
-};
-
-Output RunTool(const std::string& arguments) {
-    std::string command = std::string(GLIMMORA_BINARY_DIR "/datatool ") + arguments + " >anim.out 2>anim.err";
-    int status = std::system(command.c_str());
-    std::ifstream in("anim.out", std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str()};
+ToolRun RunTool(const std::string& arguments) {
+    return RunShell(BuiltProgram("datatool") + " " + arguments + " 2>/dev/null");
 }
 
 const char* const kScripts =
@@ -37,13 +24,13 @@ TEST(DataToolAnimRun, PrintsMessagesSignalsAndTheFinishTick) {
     TempFolder folder;
     TempFolder::Write("data/properties/animations.xml", kScripts);
     TempFolder::Write("data/properties/more.xml", kMore);
-    Output result = RunTool("anim-run main --var wait=3 --var n=21 --data data");
+    ToolRun result = RunTool("anim-run main --var wait=3 --var n=21 --data data");
     EXPECT_EQ(result.exitCode, 0);
     // The kid, added during tick 3, already counts down in that tick; its signal goes to main,
     // which passes it up to the top.
-    EXPECT_EQ(result.out, "0\tstart\n3\t42\nsignal\t4\tbye\n5\tend\nfinished\t5\n");
+    EXPECT_EQ(result.output, "0\tstart\n3\t42\nsignal\t4\tbye\n5\tend\nfinished\t5\n");
     result = RunTool("anim-run forever --ticks 5 --data data");
-    EXPECT_EQ(result.out, "running\n");
+    EXPECT_EQ(result.output, "running\n");
     EXPECT_EQ(RunTool("anim-run --data data").exitCode, 2);
     EXPECT_EQ(RunTool("anim-run main --ticks x --data data").exitCode, 2);
     EXPECT_EQ(RunTool("anim-run main --data nowhere").exitCode, 1);
@@ -53,12 +40,17 @@ TEST(DataToolAnimCheck, ReportsUndefinedAnimationsAndUnknownCommands) {
     TempFolder folder;
     TempFolder::Write("data/properties/animations.xml", kScripts);
     TempFolder::Write("data/properties/more.xml", kMore);
-    Output result = RunTool("anim-check --data data");
+    ToolRun result = RunTool("anim-check --data data");
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, "broken\t0:play\tundefined animation 'missing'\n"
-                          "broken\t1:if/0:jump\tunknown command 'jump'\n");
+    EXPECT_EQ(result.output, "broken\t0:play\tundefined animation 'missing'\n"
+                             "broken\t1:if/0:jump\tunknown command 'jump'\n");
     TempFolder::Write("data/properties/animations.xml", "<animations>" + std::string(kMore + 12));
     EXPECT_EQ(RunTool("anim-check --data data").exitCode, 0);
+}
+
+TEST(DataToolAnimCheck, TheShippedScriptsUseOnlyKnownCommandsAndAnimations) {
+    ToolRun result = RunTool("anim-check --data " GLIMMORA_BINARY_DIR "/data");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
 }
 
 } // namespace

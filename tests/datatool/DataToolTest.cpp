@@ -1,28 +1,18 @@
-#include "support/TempFolder.h"
 #include "pak/PakFormat.h"
 #include "pak/PakInterface.h"
+#include "support/TempFolder.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
-struct Result {
-    int exitCode;
-    std::string out;
-};
-
 // Runs the built datatool in the working folder with `arguments` (shell words).
-Result RunTool(const std::string& arguments) {
-    std::string command = std::string(GLIMMORA_BINARY_DIR "/datatool ") + arguments + " >tool.out 2>tool.err";
-    int status = std::system(command.c_str());
-    std::ifstream in("tool.out", std::ios::binary);
-    std::stringstream out;
-    out << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.str()};
+ToolRun RunTool(const std::string& arguments) {
+    return RunShell(BuiltProgram("datatool") + " " + arguments + " 2>/dev/null");
 }
 
 std::string ReadFile(const std::string& path) {
@@ -89,32 +79,32 @@ TEST_F(DataToolTest, PakBuildWritesSortedDeterministicArchives) {
 
 TEST_F(DataToolTest, PakListPrintsTheCatalogueInKeyOrder) {
     ASSERT_EQ(RunTool("pak-build tree main.pak").exitCode, 0);
-    Result list = RunTool("pak-list main.pak");
+    ToolRun list = RunTool("pak-list main.pak");
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, "A.TXT\t5\ta.txt\n"
-                        "B.TXT\t5\tB.txt\n"
-                        "MAIN.PAK\t" +
-                            std::to_string(ReadFile("main.pak").size()) +
-                            "\tmain.pak\n"
-                            "PROPERTIES\\T.XML\t" +
-                            std::to_string(ReadFile("tree/properties/t.xml").size()) +
-                            "\tproperties\\t.xml\n"
-                            "SUB\\DEEP\\C.BIN\t5\tsub\\deep\\c.bin\n"
-                            "Z\t0\tZ\n");
+    EXPECT_EQ(list.output, "A.TXT\t5\ta.txt\n"
+                           "B.TXT\t5\tB.txt\n"
+                           "MAIN.PAK\t" +
+                               std::to_string(ReadFile("main.pak").size()) +
+                               "\tmain.pak\n"
+                               "PROPERTIES\\T.XML\t" +
+                               std::to_string(ReadFile("tree/properties/t.xml").size()) +
+                               "\tproperties\\t.xml\n"
+                               "SUB\\DEEP\\C.BIN\t5\tsub\\deep\\c.bin\n"
+                               "Z\t0\tZ\n");
     EXPECT_EQ(RunTool("pak-list missing.pak").exitCode, 1);
 }
 
 TEST_F(DataToolTest, PakCatWritesTheServedBytes) {
     ASSERT_EQ(RunTool("pak-build tree main.pak").exitCode, 0);
-    Result cat = RunTool("pak-cat main.pak sub/DEEP/c.bin");
+    ToolRun cat = RunTool("pak-cat main.pak sub/DEEP/c.bin");
     EXPECT_EQ(cat.exitCode, 0);
-    EXPECT_EQ(cat.out, std::string("c\r\n\0\xff", 5));
+    EXPECT_EQ(cat.output, std::string("c\r\n\0\xff", 5));
     // A loose file in the data folder wins.
     TempFolder::Write("data/a.txt", "loose");
-    EXPECT_EQ(RunTool("pak-cat main.pak a.txt --data data").out, "loose");
-    Result missing = RunTool("pak-cat main.pak nothing.txt");
+    EXPECT_EQ(RunTool("pak-cat main.pak a.txt --data data").output, "loose");
+    ToolRun missing = RunTool("pak-cat main.pak nothing.txt");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.output, "");
 }
 
 TEST_F(DataToolTest, XmlItemsPrintsOneJsonObjectPerItem) {
@@ -126,29 +116,30 @@ TEST_F(DataToolTest, XmlItemsPrintsOneJsonObjectPerItem) {
         "\"b\":\"1\"}}\n"
         "{\"kind\":\"Text\",\"path\":\"t\",\"value\":\"x \\\"y\\\"\\\\\",\"body\":\"\",\"attrs\":{}}\n"
         "{\"kind\":\"EndTag\",\"path\":\"t\",\"value\":\"t\",\"body\":\"\",\"attrs\":{}}\n";
-    Result fromPak = RunTool("xml-items properties/T.XML --pak main.pak --data empty");
+    ToolRun fromPak = RunTool("xml-items properties/T.XML --pak main.pak --data empty");
     EXPECT_EQ(fromPak.exitCode, 1); // the data folder does not exist
     std::filesystem::create_directory("empty");
     fromPak = RunTool("xml-items properties/T.XML --pak main.pak --data empty");
     EXPECT_EQ(fromPak.exitCode, 0);
-    EXPECT_EQ(fromPak.out, expected);
-    Result loose = RunTool("xml-items properties/t.xml --data tree");
-    EXPECT_EQ(loose.out, expected);
+    EXPECT_EQ(fromPak.output, expected);
+    ToolRun loose = RunTool("xml-items properties/t.xml --data tree");
+    EXPECT_EQ(loose.output, expected);
 
     TempFolder::Write("bad.xml", "<a>\n<b>\n</a>\n");
-    Result bad = RunTool("xml-items bad.xml");
+    ToolRun bad = RunTool("xml-items bad.xml");
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_EQ(bad.out, "{\"kind\":\"StartTag\",\"path\":\"\",\"value\":\"a\",\"body\":\"\",\"attrs\":{}}\n"
-                       "{\"kind\":\"StartTag\",\"path\":\"a\",\"value\":\"b\",\"body\":\"\",\"attrs\":{}}\n"
-                       "{\"error\":\"End 'a' Doesn't Match Start 'b' on Line 3 in File 'bad.xml'\"}\n");
-    Result missing = RunTool("xml-items nope.xml");
+    EXPECT_EQ(bad.output,
+              "{\"kind\":\"StartTag\",\"path\":\"\",\"value\":\"a\",\"body\":\"\",\"attrs\":{}}\n"
+              "{\"kind\":\"StartTag\",\"path\":\"a\",\"value\":\"b\",\"body\":\"\",\"attrs\":{}}\n"
+              "{\"error\":\"End 'a' Doesn't Match Start 'b' on Line 3 in File 'bad.xml'\"}\n");
+    ToolRun missing = RunTool("xml-items nope.xml");
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.out, "{\"error\":\"Unable to open file nope.xml\"}\n");
+    EXPECT_EQ(missing.output, "{\"error\":\"Unable to open file nope.xml\"}\n");
 }
 
 TEST_F(DataToolTest, JsonEscapesControlAndHighBytes) {
     TempFolder::Write("t.xml", "<a v=\"&cr;\t\x7f\x80\">\x5c</a>");
-    EXPECT_EQ(RunTool("xml-items t.xml").out,
+    EXPECT_EQ(RunTool("xml-items t.xml").output,
               "{\"kind\":\"StartTag\",\"path\":\"\",\"value\":\"a\",\"body\":\"\",\"attrs\":{\"v\":"
               "\"\\n\\t\x7f\\u0080\"}}\n"
               "{\"kind\":\"Text\",\"path\":\"a\",\"value\":\"\\\\\",\"body\":\"\",\"attrs\":{}}\n"

@@ -1,10 +1,10 @@
 #include "DescCommand.h"
 #include "support/TempFolder.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sys/wait.h>
 
 namespace {
 
@@ -32,10 +32,7 @@ TEST(DataToolDesc, ExitCodes) {
     TempFolder::Write("data/good.txt", "A 1;");
     TempFolder::Write("data/bad.txt", "A (1;");
     auto run = [](const std::string& arguments) {
-        std::string command =
-            std::string(GLIMMORA_BINARY_DIR "/datatool desc ") + arguments + " >out.txt 2>&1";
-        int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return RunShell(BuiltProgram("datatool") + " desc " + arguments + " 2>&1").exitCode;
     };
     EXPECT_EQ(run("good.txt --data data"), 0);
     EXPECT_EQ(run("bad.txt --data data"), 1);

@@ -1,12 +1,10 @@
 #include "FontCommand.h"
 #include "support/TempFolder.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -19,13 +17,8 @@ const char* kDescriptor =
     "CreateLayer Wide; LayerRequireTags Wide ('wide'); LayerSetCharWidths Wide ('a'), (9);\n";
 
 std::pair<int, std::string> RunFontTool(const std::string& arguments) {
-    std::string command =
-        std::string(GLIMMORA_BINARY_DIR "/datatool font ") + arguments + " >out.txt 2>err.txt";
-    int status = std::system(command.c_str());
-    std::ifstream in("out.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    ToolRun run = RunShell(BuiltProgram("datatool") + " font " + arguments + " 2>/dev/null");
+    return {run.exitCode, run.output};
 }
 
 TEST(DataToolFont, PrintsMetricsForSizeAndTags) {

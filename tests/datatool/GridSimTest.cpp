@@ -1,42 +1,25 @@
 // Black-box tests of "datatool grid-sim": scripts in, board text out.
+#include "support/ToolRun.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult RunGridSim(const std::string& script) {
+ToolRun RunGridSim(const std::string& script) {
     // One file per test process: ctest runs the tests side by side.
     std::string path = testing::TempDir() + "grid_sim_" +
                        testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
                        std::to_string(getpid()) + ".txt";
     std::ofstream(path, std::ios::binary) << script;
-    std::string command = std::string(GLIMMORA_BINARY_DIR "/datatool grid-sim < '") + path + "' 2>&1";
-    RunResult result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        result.out.append(buffer, n);
-    }
-    int status = pclose(pipe);
+    ToolRun run = RunShell(BuiltProgram("datatool") + " grid-sim < '" + path + "' 2>&1");
     std::remove(path.c_str());
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return run;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -98,11 +81,11 @@ TEST(GridSim, WholePuzzlePlayedToCompletion) {
     }
     script << "show\n";
 
-    RunResult result = RunGridSim(script.str());
-    ASSERT_EQ(result.exitCode, 0) << result.out;
-    std::vector<std::string> lines = Lines(result.out);
+    ToolRun result = RunGridSim(script.str());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::vector<std::string> lines = Lines(result.output);
     const size_t block = size + 1 + 2 * size;
-    ASSERT_EQ(lines.size(), 3 * block) << result.out;
+    ASSERT_EQ(lines.size(), 3 * block) << result.output;
 
     // Before play: nothing touched, clues listed, nothing done.
     for (int y = 0; y < size; ++y) {
@@ -142,40 +125,40 @@ TEST(GridSim, WholePuzzlePlayedToCompletion) {
 }
 
 TEST(GridSim, ToolsToggleModeAndTheMistakeLimit) {
-    RunResult result = RunGridSim("size 3\n"
-                                  "110\n"
-                                  "011\n"
-                                  "100\n"
-                                  "rightdisabled on\n"
-                                  "press 2 0 -1\n"
-                                  "release 2 0\n"
-                                  "tool mark\n"
-                                  "press 2 0 1\n"
-                                  "release 2 0\n"
-                                  "toggle on\n"
-                                  "press 0 2 -1\n"
-                                  "release 0 2\n"
-                                  "press 0 2 1\n"
-                                  "release 0 2\n"
-                                  "mistakes 1\n"
-                                  "press 2 2 1\n"
-                                  "drag 2 1\n"
-                                  "release 2 0\n"
-                                  "show\n");
-    ASSERT_EQ(result.exitCode, 0) << result.out;
+    ToolRun result = RunGridSim("size 3\n"
+                                "110\n"
+                                "011\n"
+                                "100\n"
+                                "rightdisabled on\n"
+                                "press 2 0 -1\n"
+                                "release 2 0\n"
+                                "tool mark\n"
+                                "press 2 0 1\n"
+                                "release 2 0\n"
+                                "toggle on\n"
+                                "press 0 2 -1\n"
+                                "release 0 2\n"
+                                "press 0 2 1\n"
+                                "release 0 2\n"
+                                "mistakes 1\n"
+                                "press 2 2 1\n"
+                                "drag 2 1\n"
+                                "release 2 0\n"
+                                "show\n");
+    ASSERT_EQ(result.exitCode, 0) << result.output;
     // The right button did nothing; the mark tool marked (2,0); the toggle-mode right press switched
     // back to the tile tool, which revealed (0,2); revealing (2,2) hit the limit of one mistake and
     // ended the line there.
-    EXPECT_EQ(result.out, "..x\n"
-                          "...\n"
-                          "#.x\n"
-                          "remaining=4 mistakes=1 failed=1 ended=1\n"
-                          "c0: 1 1\n"
-                          "c1: 2\n"
-                          "c2: 1\n"
-                          "r0: 2\n"
-                          "r1: 2\n"
-                          "r2: 1*\n");
+    EXPECT_EQ(result.output, "..x\n"
+                             "...\n"
+                             "#.x\n"
+                             "remaining=4 mistakes=1 failed=1 ended=1\n"
+                             "c0: 1 1\n"
+                             "c1: 2\n"
+                             "c2: 1\n"
+                             "r0: 2\n"
+                             "r1: 2\n"
+                             "r2: 1*\n");
 }
 
 TEST(GridSim, BadScriptsNameTheLine) {
@@ -192,9 +175,9 @@ TEST(GridSim, BadScriptsNameTheLine) {
         {"size 2\n10\n01\ntoggle maybe\n", "line 4"},
     };
     for (const Case& c : cases) {
-        RunResult result = RunGridSim(c.script);
+        ToolRun result = RunGridSim(c.script);
         EXPECT_EQ(result.exitCode, 1) << c.script;
-        EXPECT_NE(result.out.find(c.message), std::string::npos) << c.script << result.out;
+        EXPECT_NE(result.output.find(c.message), std::string::npos) << c.script << result.output;
     }
 }
 

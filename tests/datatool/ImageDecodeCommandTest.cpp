@@ -1,26 +1,20 @@
 #include "support/TempFolder.h"
+#include "support/ToolRun.h"
 
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageData.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-#include <sys/wait.h>
-
 namespace {
 
+// The exit code; errorText, when given, receives what the tool wrote to standard error.
 int RunTool(const std::string& arguments, std::string* errorText = nullptr) {
-    std::string command = std::string(GLIMMORA_BINARY_DIR "/datatool ") + arguments + " 2>tool.err";
-    int status = std::system(command.c_str());
+    ToolRun run = RunShell(BuiltProgram("datatool") + " " + arguments + " 2>&1 >/dev/null");
     if (errorText != nullptr) {
-        std::ifstream in("tool.err");
-        std::stringstream text;
-        text << in.rdbuf();
-        *errorText = text.str();
+        *errorText = run.output;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run.exitCode;
 }
 
 TEST(ImageDecodeCommand, WritesTheDecodedPixelsAsPng) {

@@ -1,22 +1,21 @@
+#include "support/ToolRun.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 TEST(ShippedCatalogue, ListsTheSeventeenSetsAndTheFourGridRules) {
-    std::string command =
-        std::string(GLIMMORA_BINARY_DIR "/datatool catalogue --data ") + GLIMMORA_BINARY_DIR "/data 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    ToolRun run =
+        RunShell(BuiltProgram("datatool") + " catalogue --data " + GLIMMORA_BINARY_DIR "/data 2>&1");
+    EXPECT_EQ(run.exitCode, 0);
     int setLines = 0;
     int ruleLines = 0;
+    std::istringstream lines(run.output);
     std::string first;
-    char line[1024];
-    while (fgets(line, sizeof(line), pipe) != nullptr) {
-        std::string text = line;
+    for (std::string text; std::getline(lines, text);) {
         if (first.empty()) {
             first = text;
         }
@@ -26,8 +25,6 @@ TEST(ShippedCatalogue, ListsTheSeventeenSetsAndTheFourGridRules) {
             ++setLines;
         }
     }
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(setLines, 17);
     EXPECT_EQ(ruleLines, 4);
     EXPECT_EQ(first.rfind("0\t0\t", 0), 0u) << first;

@@ -1,6 +1,6 @@
 #include "FontGenerator.h"
 #include "data/ErrorReporter.h"
-#include "gfx/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 #include "support/TempFolder.h"
 #include "text/FontData.h"
 #include "text/ImageFont.h"
@@ -28,12 +28,6 @@ public:
     std::vector<std::string> names;
 };
 
-class CollectReports : public ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
-
 fontgen::GeneratedFont Generate(int size, float outline, int shadow) {
     fontgen::FontGenOptions options;
     options.fontFile = kSans;
@@ -54,12 +48,12 @@ TEST(FontGenerator, DescriptorLoadsAndMatchesTheFace) {
     TempFolder folder;
     TempFolder::Write("fonts/sans.txt", generated.descriptor);
     GeneratedImages images(generated);
-    CollectReports reports;
+    ErrorList reports;
     FontContext context;
     context.images = &images;
     context.reporter = &reports;
     ImageFont font("fonts/sans.txt", true, 1, context);
-    EXPECT_TRUE(reports.errors.empty()) << reports.errors[0];
+    EXPECT_TRUE(reports.messages.empty()) << reports.messages[0];
     EXPECT_EQ(images.names, std::vector<std::string>{"fonts/sans.png"});
     EXPECT_FLOAT_EQ(font.GetPointSize(), 16);
     ASSERT_EQ(font.Data().Layers().size(), 3u);

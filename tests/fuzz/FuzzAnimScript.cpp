@@ -1,11 +1,12 @@
 // Scripts of any shape run for a few ticks never crash and never hang the frame: the input's
 // bytes build three definitions from the interpreter's commands (with nesting), one of them is
 // played in a widget tree, and the tree is updated and clicked.
-#include "animation/AnimationDefinition.h"
-#include "animation/AnimationEnvironment.h"
-#include "animation/AnimationWidget.h"
-#include "animation/ExpressionHost.h"
-#include "widgets/WidgetHost.h"
+#include "controls/ControlCommands.h"
+#include "data/TableExpressionHost.h"
+#include "script/AnimationDefinition.h"
+#include "script/AnimationEnvironment.h"
+#include "script/AnimationWidget.h"
+#include "widgets/HeadlessWidgetHost.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -15,30 +16,9 @@
 
 namespace {
 
-class FuzzHost : public zintra::WidgetHost {
-public:
-    ~FuzzHost() override { DeletePending(); }
-    void QueuePendingDelete(zintra::Widget* widget, int) override { pending_.push_back(widget); }
-    int NestingDepth() const override { return 0; }
-    void RequestCursor(zintra::CursorRequest) override {}
-    bool IsCursorHidden() const override { return false; }
-    int ScreenSaverPauseCount() const override { return 0; }
-    void DeletePending() {
-        while (!pending_.empty()) {
-            std::vector<zintra::Widget*> now;
-            now.swap(pending_);
-            for (zintra::Widget* widget : now) {
-                delete widget;
-            }
-        }
-    }
-
-private:
-    std::vector<zintra::Widget*> pending_;
-};
-
 class QuietEnvironment : public zintra::AnimationEnvironment {
 public:
+    const zintra::CommandTable& Commands() const override { return zintra::StandardCommandTable(); }
     using AnimationEnvironment::AnimationEnvironment;
     void Print(const std::string&) override {}
 };
@@ -98,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int definition = 0; definition < 3; ++definition) {
         Build(in, table.Redefine(kDefinitions[definition])->commands, 0, definition);
     }
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     QuietEnvironment environment(host, table);
     environment.SetStepBudget(32);
-    FuzzHost widgetHost;
+    zintra::HeadlessWidgetHost widgetHost;
     {
         zintra::WidgetManager manager(widgetHost);
         manager.SetArea({0, 0, 800, 600}, {0, 0, 800, 600});
@@ -114,14 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 manager.ButtonPressed(1, 10, 10);
                 manager.ButtonReleased(1, 10, 10);
             }
-            widgetHost.DeletePending();
+            widgetHost.ProcessPendingDeletes();
         }
         // Removals in the middle of everything.
         while (!manager.Children().empty()) {
             manager.DetachChild(manager.Children().front());
-            widgetHost.DeletePending();
+            widgetHost.ProcessPendingDeletes();
         }
     }
-    widgetHost.DeletePending();
+    widgetHost.ProcessPendingDeletes();
     return 0;
 }

@@ -1,8 +1,8 @@
 // The expression evaluator never fails and never reads past its text, whatever the text.
-#include "animation/CurveParser.h"
-#include "animation/ExpressionContext.h"
-#include "animation/ExpressionHost.h"
-#include "animation/ExtendedPropertyInterface.h"
+#include "data/TableExpressionHost.h"
+#include "expr/ExpressionContext.h"
+#include "expr/ExtendedPropertyInterface.h"
+#include "motion/CurveParser.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +28,7 @@ private:
     zintra::VariableMap locals_;
 };
 
-class FuzzHost : public zintra::ExpressionHost {
+class FuzzHost : public zintra::TableExpressionHost {
 public:
     zintra::VariableMap* GlobalVariables() override { return &globals; }
     zintra::ExtendedPropertyInterface* FindImage(const std::string& name) override {

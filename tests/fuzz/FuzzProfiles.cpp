@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as "profiles.xml" against a small catalogue, then saves what was read.
 #include "data/ErrorReporter.h"
-#include "game/Catalogue.h"
-#include "game/CatalogueTables.h"
-#include "game/ProfileManager.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/CatalogueTables.h"
+#include "game/rules/ProfileManager.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "game/ArtReveal.h"
+#include "game/play/ArtReveal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/CatalogueReaders.h"
+#include "game/rules/CatalogueReaders.h"
 #include "game/MapAttributes.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,12 @@
-#include "game/CatalogueTables.h"
+#include "game/rules/CatalogueTables.h"
+#include "support/ToolRun.h"
 
-#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
 #include "data/Localization.h"
-#include "game/GameKey.h"
-#include "game/MyLocalization.h"
+#include "data/TableExpressionHost.h"
+#include "game/rules/GameKey.h"
+#include "game/rules/MyLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,6 @@ namespace glimmora {
 namespace {
 
 const std::string kDataDir = GLIMMORA_TEST_DIR "/catalogue";
-
-class RecordingReporter : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
 
 // The tables resolve "properties/..." against the working folder, as the game does with loose data.
 class CatalogueTables : public testing::Test {
@@ -38,7 +33,7 @@ protected:
 
 TEST_F(CatalogueTables, LoadTheFixtureAsTheGameDoes) {
     Catalogue catalogue;
-    RecordingReporter reporter;
+    zintra::ErrorList reporter;
     { PuzzleStats puzzles(catalogue, &reporter); }
     { GameStats rules(catalogue, &reporter); }
     {
@@ -81,7 +76,7 @@ TEST_F(CatalogueTables, LoadTheFixtureAsTheGameDoes) {
 
 TEST_F(CatalogueTables, LocalizationKeepsTheInfoTextsPerSet) {
     Catalogue catalogue;
-    RecordingReporter reporter;
+    zintra::ErrorList reporter;
     zintra::Localization::ClearTexts();
     { MyLocalization texts(catalogue, &reporter); }
     EXPECT_TRUE(reporter.messages.empty());
@@ -98,7 +93,7 @@ TEST_F(CatalogueTables, LocalizationKeepsTheInfoTextsPerSet) {
 }
 
 TEST_F(CatalogueTables, PaletteTakesTheShadesConstant) {
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     ASSERT_TRUE(zintra::Constants::Load(host));
     Catalogue catalogue;
     ReadPicturePalette(catalogue, nullptr);
@@ -107,22 +102,13 @@ TEST_F(CatalogueTables, PaletteTakesTheShadesConstant) {
 }
 
 TEST(CatalogueCommand, PrintsSetsAndGridRules) {
-    std::string command =
-        std::string(GLIMMORA_BINARY_DIR "/datatool catalogue --data '") + kDataDir + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[1024];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    EXPECT_EQ(pclose(pipe), 0) << out;
-    EXPECT_EQ(out, "0\t0\tmeadow\t2\t4,2\n"
-                   "0\t1\tharbour\t1\t5\n"
-                   "1\t0\tlanterns\t1\t3\n"
-                   "size=4 hints=3 reward=1 mistakes=2 offset=64,48\n"
-                   "size=5 hints=4 reward=2 mistakes=4 offset=80,70\n");
+    ToolRun run = RunShell(BuiltProgram("datatool") + " catalogue --data '" + kDataDir + "' 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "0\t0\tmeadow\t2\t4,2\n"
+                          "0\t1\tharbour\t1\t5\n"
+                          "1\t0\tlanterns\t1\t3\n"
+                          "size=4 hints=3 reward=1 mistakes=2 offset=64,48\n"
+                          "size=5 hints=4 reward=2 mistakes=4 offset=80,70\n");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/Catalogue.h"
+#include "game/rules/Catalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/GridLayout.h"
+#include "game/play/GridLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/HintBulbs.h"
+#include "game/rules/HintBulbs.h"
 
 #include <gtest/gtest.h>
 

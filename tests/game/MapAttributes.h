@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/TableAttributes.h"
+#include "game/rules/TableAttributes.h"
 
 #include <cstdlib>
 #include <map>

@@ -1,8 +1,8 @@
-#include "../animation/AnimationTestSupport.h"
-#include "game/Catalogue.h"
-#include "game/HintMeter.h"
-#include "game/MistakeMeter.h"
-#include "game/PlayerState.h"
+#include "support/AnimationTestSupport.h"
+#include "game/play/HintMeter.h"
+#include "game/play/MistakeMeter.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/PlayerState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/MistakeMarks.h"
+#include "game/rules/MistakeMarks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "game/PlayArtGrid.h"
-#include "../gfx/DeviceFixture.h"
+#include "game/play/PlayArtGrid.h"
+#include "support/DeviceFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "../gfx/DeviceFixture.h"
-#include "game/Catalogue.h"
-#include "game/GameKey.h"
-#include "game/PlayTileGrid.h"
+#include "support/DeviceFixture.h"
+#include "game/play/PlayTileGrid.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/GameKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "game/PlayTileGrid.h"
-#include "game/Catalogue.h"
-#include "game/GameKey.h"
-#include "game/PlayerState.h"
+#include "game/play/PlayTileGrid.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/GameKey.h"
+#include "game/rules/PlayerState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "game/ProfileManager.h"
+#include "game/rules/ProfileManager.h"
 #include "data/ErrorReporter.h"
-#include "game/Catalogue.h"
-#include "game/GameKey.h"
 #include "game/MapAttributes.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/GameKey.h"
 
 #include <gtest/gtest.h>
 
@@ -417,12 +417,6 @@ TEST(ProfileManager, ProfilesBeyondTheEighthAreIgnored) {
     EXPECT_EQ(profiles.Slot(7).state->progress[kStoryMode][0].puzzles[0].bestTime, 7);
 }
 
-class RecordingReporter : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { messages.push_back(text); }
-    std::vector<std::string> messages;
-};
-
 TEST(ProfileManager, SavedProfilesReadBackFieldByField) {
     Catalogue catalogue = MakeCatalogue({2, 3}, {2});
     std::string folder = TestFolder();
@@ -499,7 +493,7 @@ TEST(ProfileManager, SavedProfilesReadBackFieldByField) {
 TEST(ProfileManager, MissingFileLeavesEverySlotFree) {
     Catalogue catalogue = MakeCatalogue({1}, {});
     RecordingHost host;
-    RecordingReporter reporter;
+    zintra::ErrorList reporter;
     ProfileManager profiles(catalogue, TestFolder(), &host, &reporter);
     EXPECT_EQ(profiles.Selected(), -1);
     EXPECT_EQ(profiles.CurrentState(), nullptr);
@@ -532,7 +526,7 @@ TEST(ProfileManager, HandEditedFilesLoadSafely) {
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/profiles.xml") << c.text;
         ::chmod((folder + "/profiles.xml").c_str(), 0644);
-        RecordingReporter reporter;
+        zintra::ErrorList reporter;
         ProfileManager profiles(catalogue, folder, nullptr, &reporter);
         EXPECT_EQ(profiles.Selected(), c.selected) << c.what;
         EXPECT_EQ(profiles.Slot(0).name, c.name0) << c.what;

@@ -1,15 +1,15 @@
 // The sounds and music the build ships (build/data), found through the game's own asset catalogue
 // and decoded with the game's own readers.
-#include "animation/AssetManager.h"
+#include "assets/AssetManager.h"
 #include "audio/AudioStream.h"
 #include "audio/SoundManager.h"
 #include "audio/SoundReaders.h"
 #include "audio/TrackDecoder.h"
 #include "audio/TrackInterface.h"
 #include "data/ErrorReporter.h"
-#include "game/Catalogue.h"
-#include "game/CatalogueTables.h"
-#include "game/GameKey.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/CatalogueTables.h"
+#include "game/rules/GameKey.h"
 
 #include <gtest/gtest.h>
 
@@ -84,12 +84,6 @@ public:
     std::map<std::string, DecodedTrack> decoded;
 };
 
-class CollectErrors : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
-
 // Reads the catalogue's sound and track names straight from the file, so that a name the asset
 // manager skips is still checked.
 std::vector<std::pair<std::string, std::string>> CatalogueEntries(const std::string& element) {
@@ -113,7 +107,7 @@ protected:
     static void SetUpTestSuite() {
         const std::filesystem::path previous = std::filesystem::current_path();
         std::filesystem::current_path(GLIMMORA_BINARY_DIR "/data");
-        errors_ = new CollectErrors;
+        errors_ = new zintra::ErrorList;
         sounds_ = new DecodingSounds;
         music_ = new DecodingMusic;
         zintra::AssetServices services;
@@ -134,7 +128,7 @@ protected:
         delete errors_;
     }
 
-    static inline CollectErrors* errors_ = nullptr;
+    static inline zintra::ErrorList* errors_ = nullptr;
     static inline DecodingSounds* sounds_ = nullptr;
     static inline DecodingMusic* music_ = nullptr;
     static inline zintra::AssetRegistry* registry_ = nullptr;
@@ -143,7 +137,7 @@ protected:
 };
 
 TEST_F(ShippedAudio, EveryCataloguedSoundLoadsAsShortCleanMono) {
-    ASSERT_TRUE(errors_->errors.empty()) << errors_->errors.front();
+    ASSERT_TRUE(errors_->messages.empty()) << errors_->messages.front();
     ASSERT_FALSE(sounds.empty());
     for (const auto& [path, name] : sounds) {
         SCOPED_TRACE(name);
@@ -184,14 +178,14 @@ TEST_F(ShippedAudio, EveryCataloguedTrackDecodesAsStereoInTheMusicContext) {
 TEST_F(ShippedAudio, EverySetHasTwoKnownTunes) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(GLIMMORA_BINARY_DIR "/data");
-    CollectErrors errors;
+    zintra::ErrorList errors;
     glimmora::Catalogue catalogue;
     {
         glimmora::SetStats sets(catalogue, &errors,
                                 [](const std::string& name) { return registry_->GetTrackId(name); });
     }
     std::filesystem::current_path(previous);
-    ASSERT_TRUE(errors.errors.empty()) << errors.errors.front();
+    ASSERT_TRUE(errors.messages.empty()) << errors.messages.front();
     for (int mode = 0; mode < 2; ++mode) {
         for (int index = 0; index < catalogue.SetCount(glimmora::kGameKey, mode); ++index) {
             const glimmora::SetEntry& set = catalogue.Set(glimmora::kGameKey, mode, index);

@@ -1,12 +1,12 @@
 // The data the build ships (build/data, packed into main.pak) read with the game's own readers.
-#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
 #include "data/Localization.h"
-#include "game/Catalogue.h"
-#include "game/CatalogueTables.h"
-#include "game/GameKey.h"
-#include "game/MyLocalization.h"
+#include "data/TableExpressionHost.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/CatalogueTables.h"
+#include "game/rules/GameKey.h"
+#include "game/rules/MyLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,6 @@
 #include <vector>
 
 namespace {
-
-class CollectErrors : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
 
 // The palette image holds 8 x 6 colour cells.
 constexpr int kPaletteColours = 48;
@@ -29,7 +23,7 @@ protected:
     void SetUp() override {
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(GLIMMORA_BINARY_DIR "/data");
-        zintra::ExpressionHost host;
+        zintra::TableExpressionHost host;
         zintra::Constants::Load(host, &errors_);
         { glimmora::PuzzleStats puzzles(catalogue_, &errors_); }
         { glimmora::GameStats rules(catalogue_, &errors_); }
@@ -39,12 +33,12 @@ protected:
     void TearDown() override { std::filesystem::current_path(previous_); }
 
     std::filesystem::path previous_;
-    CollectErrors errors_;
+    zintra::ErrorList errors_;
     glimmora::Catalogue catalogue_;
 };
 
 TEST_F(ShippedData, LoadsWithoutErrorsIntoStoryAndBonusSets) {
-    EXPECT_TRUE(errors_.errors.empty()) << errors_.errors.front();
+    EXPECT_TRUE(errors_.messages.empty()) << errors_.messages.front();
     EXPECT_EQ(catalogue_.SetCount(glimmora::kGameKey, 0), 13) << "the introduction and 12 countries";
     EXPECT_EQ(catalogue_.SetCount(glimmora::kGameKey, 1), 4);
 }

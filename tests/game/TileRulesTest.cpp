@@ -1,4 +1,4 @@
-#include "game/TileRules.h"
+#include "game/rules/TileRules.h"
 
 #include <gtest/gtest.h>
 

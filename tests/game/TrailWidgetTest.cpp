@@ -1,5 +1,5 @@
-#include "game/TrailWidget.h"
-#include "../animation/AnimationTestSupport.h"
+#include "game/play/TrailWidget.h"
+#include "support/AnimationTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "gfx/Color.h"
-#include "gfx/DrawMode.h"
+#include "core/Color.h"
+#include "core/DrawMode.h"
 
 #include <gtest/gtest.h>
 

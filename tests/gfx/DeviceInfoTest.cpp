@@ -1,5 +1,5 @@
 #include "gfx/DeviceInfo.h"
-#include "gfx/Matrix4.h"
+#include "core/Matrix4.h"
 
 #include <gtest/gtest.h>
 

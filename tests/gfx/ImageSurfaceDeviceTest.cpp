@@ -1,7 +1,7 @@
 #include <atomic>
 #include <thread>
 
-#include "DeviceFixture.h"
+#include "support/DeviceFixture.h"
 #include "gfx/ImageChild.h"
 #include "gfx/TextureLayout.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "DeviceFixture.h"
+#include "support/DeviceFixture.h"
 #include "gfx/ShaderProgram.h"
 
 namespace zintra {
@@ -303,11 +303,7 @@ TEST_F(DeviceTest, ImagesSurviveReleasingTheDevice) {
         Graphics g(&target); // before the device is ready nothing happens
         g.DrawImage(red.get(), 8, 8);
     }
-    DeviceConfig config;
-    config.window = context->Window();
-    config.glContext = context->Context();
-    config.logicalWidth = kWidth;
-    config.logicalHeight = kHeight;
+    DeviceConfig config = OffscreenConfig(*context, kWidth, kHeight);
     ASSERT_EQ(device->Init(config), kResultOk);
     {
         Graphics g;
@@ -448,11 +444,7 @@ namespace zintra {
 namespace {
 
 TEST_F(DeviceTest, CapabilitiesCanBeReportedSmallerThanTheDevice) {
-    DeviceConfig config;
-    config.window = context->Window();
-    config.glContext = context->Context();
-    config.logicalWidth = kWidth;
-    config.logicalHeight = kHeight;
+    DeviceConfig config = OffscreenConfig(*context, kWidth, kHeight);
     config.capabilities = DeviceCapabilities{2048, 1024, true, false, 8};
     ASSERT_EQ(device->Init(config), kResultOk);
     EXPECT_EQ(device->Limits().maxWidth, 2048);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceFixture.h"
+#include "support/DeviceFixture.h"
 #include "gfx/ShaderProgram.h"
 #include "pak/PakFiles.h"
 #include "pak/PakInterface.h"
@@ -57,11 +57,7 @@ protected:
 
     // The device made again on the same window, as after a change of display mode.
     void RestartDevice(bool shaders = true) {
-        DeviceConfig config;
-        config.window = context->Window();
-        config.glContext = context->Context();
-        config.logicalWidth = kWidth;
-        config.logicalHeight = kHeight;
+        DeviceConfig config = OffscreenConfig(*context, kWidth, kHeight);
         config.shaders = shaders;
         ASSERT_EQ(device->Init(config), kResultOk);
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "gfx/Font.h"
 #include "gfx/Graphics.h"
-#include "text/Font.h"
 
 namespace zintra {
 

@@ -1,8 +1,8 @@
-#include "animation/AnimationTestSupport.h"
 #include "menus/ConfirmMenu.h"
 #include "menus/MenuEnvironment.h"
 #include "menus/PopupMenu.h"
 #include "menus/Transition.h"
+#include "support/AnimationTestSupport.h"
 #include "widgets/WidgetFlags.h"
 
 #include <set>

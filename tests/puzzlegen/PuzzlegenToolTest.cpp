@@ -1,10 +1,10 @@
 // The puzzlegen program as the build runs it: exit codes, messages and the files it writes.
+#include "support/ToolRun.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -15,25 +15,9 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output; // standard output and error
-};
-
+// Standard output and error together.
 ToolRun Puzzlegen(const std::string& arguments) {
-    ToolRun run;
-    std::string command = std::string(GLIMMORA_BINARY_DIR "/puzzlegen ") + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) {
-        run.output += buffer;
-    }
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunShell(BuiltProgram("puzzlegen") + " " + arguments + " 2>&1");
 }
 
 void MakeContent(const std::filesystem::path& content, const std::string& extraPuzzle) {

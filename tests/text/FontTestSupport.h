@@ -41,12 +41,6 @@ public:
     std::vector<std::string> requests;
 };
 
-class CollectErrors : public ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
-
 // Records every image draw that reaches it, batched or not.
 class RecordingTarget : public ImageRenderTarget {
 public:

@@ -1,6 +1,6 @@
 #include "text/Fonts.h"
 #include "FontTestSupport.h"
-#include "gfx/DeviceFixture.h"
+#include "support/DeviceFixture.h"
 #include "support/TempFolder.h"
 #include "text/FontData.h"
 #include "text/FontRegistry.h"
@@ -18,7 +18,7 @@ class FontsTest : public ::testing::Test {
 protected:
     TempFolder folder;
     FakeImages images;
-    CollectErrors errors;
+    ErrorList errors;
     FontRegistry registry;
     int steps = 0;
 
@@ -61,7 +61,7 @@ TEST_F(FontsTest, FirstFontIsTheDefaultAndEntriesAreSeparateObjects) {
     EXPECT_NE(Image("text"), Image("body"));
     EXPECT_EQ(registry.Find("ghost"), nullptr);
     EXPECT_EQ(registry.Size(), 5u); // with the default
-    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_TRUE(errors.messages.empty());
 }
 
 TEST_F(FontsTest, DescriptorCacheByPathScaleAndBatching) {

@@ -13,7 +13,7 @@ class ImageFontTest : public ::testing::Test {
 protected:
     TempFolder folder;
     FakeImages images;
-    CollectErrors errors;
+    ErrorList errors;
 
     FontContext Context() {
         FontContext context;
@@ -51,7 +51,7 @@ const char* kBasic = "SetDefaultPointSize 20;\n"
 
 TEST_F(ImageFontTest, SpanListDefinesRectanglesAndLayerImageIsBesideTheDescriptor) {
     auto font = Make(kBasic);
-    EXPECT_TRUE(errors.errors.empty());
+    EXPECT_TRUE(errors.messages.empty());
     EXPECT_EQ(font->GetDefine("r"), "((0, 10, 5, 16), (5, 10, 7, 16), (12, 10, 6, 16))");
     EXPECT_EQ(font->GetDefine("nothing"), "");
     EXPECT_EQ(images.requests, std::vector<std::string>{"fonts/glyphs.png"});
@@ -252,25 +252,25 @@ TEST_F(ImageFontTest, DescriptorErrorsAreReportedWithFileLineAndCommand) {
         {"language", "CreateLayer (A;", "Unterminated List", 1},
     };
     for (const ErrorCase& c : cases) {
-        errors.errors.clear();
+        errors.messages.clear();
         auto font = Make(c.descriptor);
-        ASSERT_EQ(errors.errors.size(), 1u) << c.name;
+        ASSERT_EQ(errors.messages.size(), 1u) << c.name;
         std::string expected = std::string("Font Descriptor Error in fonts/f.txt\r\n") + c.message +
                                " on Line " + std::to_string(c.line) + ":\r\n\r\n";
-        EXPECT_EQ(errors.errors[0].substr(0, expected.size()), expected) << c.name;
+        EXPECT_EQ(errors.messages[0].substr(0, expected.size()), expected) << c.name;
     }
     // The command text follows, and commands before the failure keep their effect.
-    errors.errors.clear();
+    errors.messages.clear();
     auto font = Make("CreateLayer A;\nLayerSetAscent A 7;\nLayerSetHeight\n  B 3;\nLayerSetAscent A 9;");
-    ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(errors.errors[0], "Font Descriptor Error in fonts/f.txt\r\nUndefined Layer on Line 4:\r\n\r\n"
-                                "\nLayerSetHeight\nB 3");
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0], "Font Descriptor Error in fonts/f.txt\r\nUndefined Layer on Line 4:\r\n\r\n"
+                                  "\nLayerSetHeight\nB 3");
     EXPECT_FLOAT_EQ(font->Ascent(), 7);
 
-    errors.errors.clear();
+    errors.messages.clear();
     ImageFont missing("fonts/none.txt", false, 1, Context());
-    ASSERT_EQ(errors.errors.size(), 1u);
-    EXPECT_EQ(errors.errors[0].rfind("Font Descriptor Error in fonts/none.txt\r\n", 0), 0u);
+    ASSERT_EQ(errors.messages.size(), 1u);
+    EXPECT_EQ(errors.messages[0].rfind("Font Descriptor Error in fonts/none.txt\r\n", 0), 0u);
     EXPECT_FLOAT_EQ(missing.StringWidth("abc"), 0);
 }
 

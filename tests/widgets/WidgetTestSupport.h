@@ -1,8 +1,8 @@
 #pragma once
 
 #include "gfx/Graphics.h"
+#include "widgets/HeadlessWidgetHost.h"
 #include "widgets/Widget.h"
-#include "widgets/WidgetHost.h"
 #include "widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -15,36 +15,14 @@
 
 namespace zintra::test {
 
-// Stands in for the application: keeps the pending-delete list and records cursor requests.
-class FakeHost : public WidgetHost {
+// Stands in for the application: a headless host that also records cursor requests and can
+// report a hidden cursor or a screen-saver pause.
+class FakeHost : public HeadlessWidgetHost {
 public:
-    ~FakeHost() override { ProcessPendingDeletes(); }
-
-    void QueuePendingDelete(Widget* widget, int nestingDepth) override { pending.push_back(widget); }
-    int NestingDepth() const override { return 0; }
     void RequestCursor(CursorRequest cursor) override { cursors.push_back(cursor); }
     bool IsCursorHidden() const override { return cursorHidden; }
     int ScreenSaverPauseCount() const override { return pauseCount; }
 
-    void ProcessPendingDeletes() {
-        while (!pending.empty()) {
-            std::vector<Widget*> now = std::move(pending);
-            pending.clear();
-            for (Widget* widget : now) {
-                delete widget;
-            }
-        }
-    }
-    bool IsPending(const Widget* widget) const {
-        for (const Widget* queued : pending) {
-            if (queued == widget) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<Widget*> pending;
     std::vector<CursorRequest> cursors;
     bool cursorHidden = false;
     int pauseCount = 0;

@@ -1,15 +1,16 @@
 #include "AnimCommands.h"
 #include "DataOptions.h"
+#include "controls/ControlCommands.h"
 
-#include "animation/AnimationEnvironment.h"
-#include "animation/AnimationStats.h"
-#include "animation/AnimationWidget.h"
-#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
+#include "data/TableExpressionHost.h"
 #include "pak/PakInterface.h"
+#include "script/AnimationEnvironment.h"
+#include "script/AnimationStats.h"
+#include "script/AnimationWidget.h"
+#include "widgets/HeadlessWidgetHost.h"
 #include "widgets/Widget.h"
-#include "widgets/WidgetHost.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
@@ -20,15 +21,8 @@ namespace datatool {
 
 namespace {
 
-class PrintErrors : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override {
-        std::fprintf(stderr, "datatool: %s\n", text.c_str());
-    }
-};
-
 // An 800 x 600 screen whose animation test reads the loaded table.
-class ToolHost : public zintra::ExpressionHost {
+class ToolHost : public zintra::TableExpressionHost {
 public:
     explicit ToolHost(zintra::AnimationTable& table) : table_(table) {}
     int ScreenWidth() const override { return 800; }
@@ -39,31 +33,9 @@ private:
     zintra::AnimationTable& table_;
 };
 
-// The tree without a window: deletes go at the end of each tick.
-class HeadlessHost : public zintra::WidgetHost {
-public:
-    ~HeadlessHost() override { DeletePending(); }
-    void QueuePendingDelete(zintra::Widget* widget, int) override { pending_.push_back(widget); }
-    int NestingDepth() const override { return 0; }
-    void RequestCursor(zintra::CursorRequest) override {}
-    bool IsCursorHidden() const override { return false; }
-    int ScreenSaverPauseCount() const override { return 0; }
-    void DeletePending() {
-        while (!pending_.empty()) {
-            std::vector<zintra::Widget*> now;
-            now.swap(pending_);
-            for (zintra::Widget* widget : now) {
-                delete widget;
-            }
-        }
-    }
-
-private:
-    std::vector<zintra::Widget*> pending_;
-};
-
 class PrintingEnvironment : public zintra::AnimationEnvironment {
 public:
+    const zintra::CommandTable& Commands() const override { return zintra::StandardCommandTable(); }
     using AnimationEnvironment::AnimationEnvironment;
     void Print(const std::string& message) override { std::printf("%d\t%s\n", tick, message.c_str()); }
     int tick = 0;
@@ -115,7 +87,7 @@ int RunAnimRun(const CommandArgs& args) {
     if (!ApplyDataOptions(args, pak)) {
         return 1;
     }
-    PrintErrors reporter;
+    StderrReporter reporter;
     zintra::AnimationTable& table = zintra::AnimationTable::Process();
     table.Clear();
     ToolHost host(table);
@@ -131,7 +103,7 @@ int RunAnimRun(const CommandArgs& args) {
         std::fprintf(stderr, "datatool: no animation named '%s'\n", name.c_str());
     }
     PrintingEnvironment environment(host, table);
-    HeadlessHost widgetHost;
+    zintra::HeadlessWidgetHost widgetHost;
     int finishedAt = -1;
     {
         zintra::WidgetManager manager(widgetHost);
@@ -151,7 +123,7 @@ int RunAnimRun(const CommandArgs& args) {
                 manager.TickFrame();
                 manager.TickFractionFrame(1.0f);
             }
-            widgetHost.DeletePending();
+            widgetHost.ProcessPendingDeletes();
             if (finishedAt < 0 && animation->IsFinished()) {
                 finishedAt = static_cast<int>(tick);
             }
@@ -160,7 +132,7 @@ int RunAnimRun(const CommandArgs& args) {
             }
         }
         manager.DetachChild(top);
-        widgetHost.DeletePending();
+        widgetHost.ProcessPendingDeletes();
     }
     if (finishedAt >= 0) {
         std::printf("finished\t%d\n", finishedAt);

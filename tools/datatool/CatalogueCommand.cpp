@@ -2,13 +2,13 @@
 
 #include "DataOptions.h"
 
-#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
-#include "game/Catalogue.h"
-#include "game/CatalogueTables.h"
-#include "game/GameKey.h"
-#include "game/MyLocalization.h"
+#include "data/TableExpressionHost.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/CatalogueTables.h"
+#include "game/rules/GameKey.h"
+#include "game/rules/MyLocalization.h"
 #include "pak/PakInterface.h"
 
 #include <algorithm>
@@ -20,15 +20,6 @@ namespace datatool {
 namespace {
 
 // Table errors go to standard error and fail the command.
-class StderrReporter : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override {
-        std::fprintf(stderr, "datatool: %s\n", text.c_str());
-        failed = true;
-    }
-    bool failed = false;
-};
-
 } // namespace
 
 int CatalogueCommand(const CommandArgs& args) {
@@ -44,7 +35,7 @@ int CatalogueCommand(const CommandArgs& args) {
     glimmora::Catalogue catalogue;
     // The game's order: the constants with the loader's first passes, then puzzles, rules, sets,
     // the texts and the palette. Without an asset registry music names give no track ids.
-    zintra::ExpressionHost host;
+    zintra::TableExpressionHost host;
     zintra::Constants::Load(host, &reporter);
     { glimmora::PuzzleStats puzzles(catalogue, &reporter); }
     { glimmora::GameStats rules(catalogue, &reporter); }

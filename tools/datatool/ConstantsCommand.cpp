@@ -2,25 +2,16 @@
 
 #include "DataOptions.h"
 
-#include "animation/ExpressionHost.h"
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
+#include "data/TableExpressionHost.h"
 #include "pak/PakInterface.h"
 
 #include <cstdio>
 
 namespace datatool {
 
-namespace {
-
-class PrintErrors : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override {
-        std::fprintf(stderr, "datatool: %s\n", text.c_str());
-    }
-};
-
-} // namespace
+namespace {} // namespace
 
 int RunConstants(const CommandArgs& args) {
     if (!args.words.empty()) {
@@ -31,8 +22,8 @@ int RunConstants(const CommandArgs& args) {
     if (!ApplyDataOptions(args, pak)) {
         return 1;
     }
-    PrintErrors reporter;
-    zintra::ExpressionHost host;
+    StderrReporter reporter;
+    zintra::TableExpressionHost host;
     zintra::Constants::Clear();
     bool loaded = zintra::Constants::Load(host, &reporter);
     for (const auto& [name, value] : zintra::Constants::Table()) {

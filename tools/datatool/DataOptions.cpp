@@ -29,4 +29,9 @@ bool ApplyDataOptions(const CommandArgs& args, zintra::PakInterface& pak) {
     return true;
 }
 
+void StderrReporter::FatalError(const std::string& text) {
+    std::fprintf(stderr, "datatool: %s\n", text.c_str());
+    failed = true;
+}
+
 } // namespace datatool

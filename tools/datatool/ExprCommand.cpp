@@ -1,7 +1,7 @@
 #include "ExprCommand.h"
 
-#include "animation/ExpressionContext.h"
-#include "animation/ExpressionHost.h"
+#include "data/TableExpressionHost.h"
+#include "expr/ExpressionContext.h"
 
 #include <cstdio>
 
@@ -10,7 +10,7 @@ namespace datatool {
 namespace {
 
 // The data tool's world: an 800 x 600 screen and nothing loaded.
-class ToolHost : public zintra::ExpressionHost {
+class ToolHost : public zintra::TableExpressionHost {
 public:
     int ScreenWidth() const override { return 800; }
     int ScreenHeight() const override { return 600; }

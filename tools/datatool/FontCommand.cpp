@@ -2,7 +2,7 @@
 
 #include "DataOptions.h"
 
-#include "animation/AssetManager.h"
+#include "assets/AssetManager.h"
 #include "data/ErrorReporter.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
@@ -21,12 +21,6 @@
 namespace datatool {
 
 namespace {
-
-class KeepErrors : public zintra::ErrorReporter {
-public:
-    void FatalError(const std::string& text) override { errors += text + "\n"; }
-    std::string errors;
-};
 
 // Draws glyphs in system memory (the tool has no device): premultiplied source over the picture.
 class SoftwareTarget : public zintra::ImageRenderTarget {
@@ -88,7 +82,7 @@ private:
 
 bool MeasureWithFont(const std::string& file, const std::string& text, const CommandArgs& args,
                      std::string& out) {
-    KeepErrors errors;
+    zintra::ErrorList errors;
     zintra::AssetServices services;
     services.loadImage = zintra::AssetRegistry::FileLoader({""});
     zintra::AssetRegistry registry(services);
@@ -96,8 +90,11 @@ bool MeasureWithFont(const std::string& file, const std::string& text, const Com
     context.reporter = &errors;
     context.images = &registry;
     zintra::ImageFont font(file, false, 1, context);
-    if (!errors.errors.empty()) {
-        out = errors.errors;
+    if (!errors.messages.empty()) {
+        out.clear();
+        for (const std::string& message : errors.messages) {
+            out += message + "\n";
+        }
         return false;
     }
     if (args.Has("size")) {

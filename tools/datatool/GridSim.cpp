@@ -1,6 +1,6 @@
 #include "GridSim.h"
 
-#include "game/TileRules.h"
+#include "game/rules/TileRules.h"
 
 #include <iostream>
 #include <sstream>

@@ -1,5 +1,7 @@
 #include "Score.h"
 
+#include "Notation.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -16,26 +18,6 @@ constexpr int kDrumChannel = 9;
 constexpr int kTrackVelocity = 0;
 // 2000 quarter notes: over 16 minutes at 120, far beyond any tune of the game.
 constexpr int kLongestPiece = 2000 * kTicksPerQuarter;
-
-// "#" starts a comment at the start of a word only, so that sharps ("C#5") stay notes.
-void StripComment(std::string& line) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
-            line.erase(i);
-            return;
-        }
-    }
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream stream(line);
-    std::string word;
-    while (stream >> word) {
-        words.push_back(word);
-    }
-    return words;
-}
 
 bool ParseInt(const std::string& text, int& out) {
     if (text.empty() || text.size() > 9) {
@@ -86,15 +68,12 @@ public:
     explicit Parser(const std::string& text) : text_(text) {}
 
     ScoreParse Run() {
-        std::istringstream stream(text_);
-        std::string line;
-        while (std::getline(stream, line)) {
-            ++lineNumber_;
-            StripComment(line);
-            std::vector<std::string> words = Words(line);
-            if (!words.empty() && !Line(words)) {
-                return Failed();
-            }
+        bool read = notation::ReadLines(text_, [this](int number, const std::vector<std::string>& words) {
+            lineNumber_ = number;
+            return Line(words);
+        });
+        if (!read) {
+            return Failed();
         }
         if (result_.score.tracks.empty()) {
             error_ = "the score has no track";
@@ -432,25 +411,8 @@ int KeyNumber(const std::string& text) {
     if (auto it = kDrums.find(text); it != kDrums.end()) {
         return it->second;
     }
-    static const int kSemitones[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
-    if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') {
-        return -1;
-    }
-    int semitone = kSemitones[text[0] - 'A'];
-    size_t pos = 1;
-    if (text[pos] == '#') {
-        ++semitone;
-        ++pos;
-    } else if (text[pos] == 'b') {
-        --semitone;
-        ++pos;
-    }
-    int octave = 0;
-    if (pos >= text.size() || !ParseInt(text.substr(pos), octave) || octave < -1 || octave > 9) {
-        return -1;
-    }
-    int key = (octave + 1) * 12 + semitone;
-    return key >= 0 && key <= 127 ? key : -1;
+    std::optional<int> key = notation::NoteKey(text);
+    return key && *key >= 0 && *key <= 127 ? *key : -1;
 }
 
 ScoreParse ParseScore(const std::string& text) {

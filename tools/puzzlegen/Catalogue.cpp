@@ -1,5 +1,7 @@
 #include "Catalogue.h"
 
+#include "data/XmlText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -46,26 +48,7 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 // Attribute and text escaping for the game's XML reader.
 std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return zintra::EscapeXml(text, {.quote = true});
 }
 
 bool WriteText(const std::string& path, const std::string& text) {

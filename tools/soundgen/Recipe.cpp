@@ -1,5 +1,7 @@
 #include "Recipe.h"
 
+#include "Notation.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -12,26 +14,6 @@ namespace soundgen {
 namespace {
 
 constexpr double kLongestSound = 20;
-
-// "#" starts a comment at the start of a word only, so that sharps ("C#5") stay notes.
-void StripComment(std::string& line) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
-            line.erase(i);
-            return;
-        }
-    }
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::istringstream stream(line);
-    std::string word;
-    while (stream >> word) {
-        words.push_back(word);
-    }
-    return words;
-}
 
 bool ParseNumber(const std::string& text, double& out) {
     if (text.empty()) {
@@ -79,15 +61,12 @@ public:
     explicit Parser(const std::string& text) : text_(text) {}
 
     RecipeParse Run() {
-        std::istringstream stream(text_);
-        std::string line;
-        while (std::getline(stream, line)) {
-            ++lineNumber_;
-            StripComment(line);
-            std::vector<std::string> words = Words(line);
-            if (!words.empty() && !Line(words)) {
-                return Failed();
-            }
+        bool read = notation::ReadLines(text_, [this](int number, const std::vector<std::string>& words) {
+            lineNumber_ = number;
+            return Line(words);
+        });
+        if (!read) {
+            return Failed();
         }
         if (open_) {
             lineNumber_ = result_.sounds.back().line;
@@ -385,31 +364,11 @@ private:
 } // namespace
 
 double NoteFrequency(const std::string& note) {
-    static const int kSemitones[] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
-    if (note.size() < 2 || note[0] < 'A' || note[0] > 'G') {
+    std::optional<int> key = notation::NoteKey(note);
+    if (!key) {
         return -1;
     }
-    int semitone = kSemitones[note[0] - 'A'];
-    size_t pos = 1;
-    if (note[pos] == '#') {
-        ++semitone;
-        ++pos;
-    } else if (note[pos] == 'b') {
-        --semitone;
-        ++pos;
-    }
-    std::string octaveText = note.substr(pos);
-    if (octaveText.empty() || octaveText.size() > 2) {
-        return -1;
-    }
-    bool negative = octaveText[0] == '-';
-    std::string digits = negative ? octaveText.substr(1) : octaveText;
-    if (digits.size() != 1 || digits[0] < '0' || digits[0] > '9') {
-        return -1;
-    }
-    int octave = (digits[0] - '0') * (negative ? -1 : 1);
-    int midi = (octave + 1) * 12 + semitone;
-    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+    return 440.0 * std::pow(2.0, (*key - 69) / 12.0);
 }
 
 RecipeParse ParseRecipes(const std::string& text) {

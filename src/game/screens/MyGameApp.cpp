@@ -1,0 +1,111 @@
+#include "game/screens/MyGameApp.h"
+
+#include "controls/ButtonWidget.h"
+#include "data/Constants.h"
+#include "expr/ExpressionHost.h"
+#include "script/AnimationEnvironment.h"
+#include "text/FontRegistry.h"
+
+#include "game/rules/CatalogueTables.h"
+#include "game/rules/MyLocalization.h"
+#include "game/rules/PlayerState.h"
+#include "game/screens/MyBoard.h"
+#include "game/screens/MyTitleScreen.h"
+#include "game/screens/ScreenTransition.h"
+#include "gfx/ImageSurface.h"
+#include "widgets/WidgetManager.h"
+
+namespace glimmora {
+
+MyGameApp::MyGameApp() : GameApp("Glimmora 7", "v1.0", 1024, 768) {}
+
+MyGameApp::~MyGameApp() = default;
+
+void MyGameApp::RunLoaderTasks() {
+    GameApp::RunLoaderTasks();
+    { PuzzleStats puzzles(catalogue_, this); }
+    LoaderProgressStep();
+    { GameStats rules(catalogue_, this); }
+    LoaderProgressStep();
+    {
+        SetStats sets(catalogue_, this,
+                      [this](const std::string& name) { return assets_->GetTrackId(name); });
+    }
+    LoaderProgressStep();
+    profiles_ = std::make_unique<ProfileManager>(catalogue_, appDataFolder_, this, this);
+    LoaderProgressStep();
+    { MyLocalization texts(catalogue_, this); }
+    LoaderProgressStep();
+    ReadPicturePalette(catalogue_, assets_->GetImage("ArtTiles"));
+    LoaderProgressStep();
+}
+
+bool MyGameApp::CheckDeveloperCode(const std::string& code) {
+    if (GameApp::CheckDeveloperCode(code)) {
+        return true;
+    }
+    const char* kTexts = "developer_code_texts";
+    if (!code.empty() && zintra::Constants::IsDefined(kTexts) &&
+        code == zintra::Constants::Lookup(kTexts).ToString()) {
+        MyLocalization texts(catalogue_, this);
+        return true;
+    }
+    return false;
+}
+
+zintra::Widget* MyGameApp::CreateTitleScreen() {
+    return new MyTitleScreen(*this);
+}
+
+void MyGameApp::TitleFinished() {
+    if (PlayerState* state = PlayerState::Current()) {
+        state->platformTag = "ipad";
+    }
+    Widgets().AttachChild(new MyBoard(*this));
+}
+
+zintra::Menu* MyGameApp::CreateScreenTransition(zintra::Menu* menu) {
+    return new ScreenTransition(Menus(), menu);
+}
+
+bool MyGameApp::BonusLocked() const {
+    const PlayerState* state = PlayerState::Current();
+    if (!state) {
+        return true;
+    }
+    const std::vector<SetProgress>& bonus = state->progress[1];
+    return bonus.empty() || bonus[0].unlock == 0;
+}
+
+zintra::ButtonWidget* MyGameApp::MakeMenuButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                const std::string& label) {
+    auto* button = new zintra::ButtonWidget(environment, x, y, "menubutton", label, true);
+    zintra::FontRegistry& fonts = zintra::FontRegistry::Global();
+    button->SetFont(fonts.Find("button"), zintra::ButtonWidget::kNormal);
+    button->SetFont(fonts.Find("button_over"), zintra::ButtonWidget::kHovered);
+    button->SetFont(fonts.Find("button_down"), zintra::ButtonWidget::kPressed);
+    button->SetPressedShift(0, button->PressedShiftY());
+    button->SetLabelOffset(button->LabelOffsetX(), environment.Host().Constant("button-text-offset").ToInt());
+    if (zintra::Image* image = button->GetImage()) {
+        button->Move(x - static_cast<float>(image->CellWidth() / 2),
+                     y - static_cast<float>(image->CellHeight() / 2));
+    }
+    button->SetCheckPixels(true);
+    return button;
+}
+
+zintra::ButtonWidget* MyGameApp::MakeTextButton(zintra::AnimationEnvironment& environment, float x, float y,
+                                                const std::string& label, bool translate) {
+    // Built as a menu button (the label always translated), then made to fit its text.
+    zintra::ButtonWidget* button = MakeMenuButton(environment, x, y, label);
+    button->SetLabelOffset(button->LabelOffsetX(), 0);
+    button->SetCheckPixels(false);
+    button->SetWrapWidth(-1);
+    zintra::Font* font = button->CurrentFont();
+    int width = button->LabelWidth();
+    int height = font ? static_cast<int>(font->Height()) : 0;
+    button->SetRect(x - static_cast<float>(width / 2), y, width, height);
+    return button;
+}
+
+} // namespace glimmora

@@ -1,0 +1,185 @@
+// Presenting the draw buffer into the window, the cursor drawn over it, and copies of the frame.
+#include "gfx/RenderDevice.h"
+
+#include <algorithm>
+
+#include "gfx/Graphics.h"
+#include "gfx/ImageCodecs.h"
+#include "gfx/ImageSurface.h"
+#include "platform/GlDevice.h"
+#include "platform/SystemCursor.h"
+
+namespace zintra {
+
+std::unique_ptr<ImageSurface> RenderDevice::CopyDrawBuffer() {
+    DeviceLock lock(*this);
+    if (!ready_) {
+        return nullptr;
+    }
+    auto copy = std::make_unique<ImageSurface>(this, config_.logicalWidth, config_.logicalHeight);
+    copy->SetName("draw buffer copy");
+    Graphics graphics(copy.get());
+    graphics.SetDrawMode(DrawMode::Replace);
+    graphics.DrawImage(drawBuffer_.get(), 0, 0);
+    return copy;
+}
+
+bool RenderDevice::ReadDrawBuffer(std::vector<uint32_t>& argb, int* width, int* height) {
+    DeviceLock lock(*this);
+    if (!ready_) {
+        return false;
+    }
+    const uint32_t* pixels = drawBuffer_->GetPixels();
+    if (pixels == nullptr) {
+        return false;
+    }
+    *width = drawBuffer_->Width();
+    *height = drawBuffer_->Height();
+    argb.assign(pixels, pixels + static_cast<size_t>(*width) * *height);
+    return true;
+}
+
+bool RenderDevice::SaveScreenshot(const std::string& path) {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    return ReadDrawBuffer(pixels, &width, &height) && WritePng(path, pixels.data(), width, height);
+}
+
+void RenderDevice::WindowResized() {
+    DeviceLock lock(*this);
+    if (!ready_) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    gl_->GetDrawableSize(&width, &height);
+    backBuffer_->MakeExternal(width, height);
+    if (currentTarget_ == backBuffer_.get()) {
+        currentTarget_ = nullptr;
+    }
+    geometry_ =
+        ComputePresentation(config_.logicalWidth, config_.logicalHeight, width, height, config_.stretch);
+}
+
+FPoint RenderDevice::WindowToLogical(float x, float y) const {
+    const IRect& p = geometry_.present;
+    if (p.width <= 0 || p.height <= 0) {
+        return {x, y};
+    }
+    return {(x - p.x) * geometry_.source.width / p.width, (y - p.y) * geometry_.source.height / p.height};
+}
+
+void RenderDevice::DrawCursor(Graphics& graphics) {
+    cursorDrawn_ = {static_cast<float>(cursorX_.load()), static_cast<float>(cursorY_.load())};
+    graphics.SetDrawMode(DrawMode::Normal);
+    if (cursorImage_ != nullptr) {
+        graphics.DrawImage(cursorImage_, cursorDrawn_.x - hotSpot_.x, cursorDrawn_.y - hotSpot_.y);
+    } else if (cursorWidget_) {
+        graphics.Translate(cursorDrawn_.x, cursorDrawn_.y);
+        cursorWidget_(graphics);
+    }
+}
+
+void RenderDevice::Present() {
+    DeviceLock lock(*this);
+    if (!ready_ || (!config_.windowed && presentationSuspended_)) {
+        return;
+    }
+    ImageSurface* source = drawBuffer_.get();
+    bool drawSoftwareCursor = softwareCursor_ && (cursorImage_ != nullptr || cursorWidget_);
+    if (drawSoftwareCursor) {
+        // The cursor goes onto a copy in logical pixels, so it is scaled with the frame.
+        Graphics graphics(cursorCopy_.get());
+        graphics.SetDrawMode(DrawMode::Replace);
+        graphics.DrawImage(drawBuffer_.get(), 0, 0);
+        DrawCursor(graphics);
+        source = cursorCopy_.get();
+    }
+    if (geometry_.rectDiffers) {
+        backBuffer_->ClearRect({0, 0, backBuffer_->Width(), backBuffer_->Height()});
+    }
+    // The source replaces what is under the presentation rectangle: a framebuffer copy, scaled when needed.
+    const IRect& p = geometry_.present;
+    if (source->DeviceData().framebuffer != 0 || UploadImage(*source)) {
+        gl_->BlitToWindow(source->DeviceData(), {0, 0, source->Width(), source->Height()}, p,
+                          backBuffer_->Height());
+        currentTarget_ = nullptr;
+    }
+    sceneBegun_ = false;
+    gl_->SwapWindow();
+}
+
+bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
+    DeviceLock lock(*this);
+    if (image == cursorImage_ && image != nullptr) {
+        if (softwareOn != nullptr) {
+            *softwareOn = softwareCursor_;
+        }
+        return softwareCursor_;
+    }
+    if (image == nullptr) {
+        if (softwareOn != nullptr) {
+            *softwareOn = softwareCursor_;
+        }
+        softwareCursor_ = false;
+        cursorImage_ = nullptr;
+        return true;
+    }
+    cursorImage_ = image;
+    std::optional<FPoint> hotSpot = hotSpotLookup_ ? hotSpotLookup_(image->Name()) : std::nullopt;
+    if (hotSpot) {
+        hotSpot_ = *hotSpot;
+        softwareCursor_ = false;
+        void*& cursor = systemCursors_[image];
+        if (cursor == nullptr) {
+            // The system wants straight alpha; images are kept premultiplied.
+            const uint32_t* pixels = image->GetPixels();
+            if (pixels != nullptr) {
+                std::vector<uint32_t> straight(pixels, pixels + static_cast<size_t>(image->Width()) *
+                                                                    image->Height());
+                if (image->IsPremultiplied()) {
+                    for (uint32_t& p : straight) {
+                        uint32_t a = p >> 24;
+                        if (a != 0 && a != 255) {
+                            auto un = [a](uint32_t c) { return std::min<uint32_t>(255, c * 255 / a); };
+                            p = (a << 24) | (un((p >> 16) & 0xff) << 16) | (un((p >> 8) & 0xff) << 8) |
+                                un(p & 0xff);
+                        }
+                    }
+                }
+                cursor = CreateSystemCursor(straight.data(), image->Width(), image->Height(),
+                                            static_cast<int>(hotSpot_.x), static_cast<int>(hotSpot_.y));
+            }
+        }
+        SetSystemCursor(cursor);
+        if (softwareOn != nullptr) {
+            *softwareOn = false;
+        }
+        return false;
+    }
+    hotSpot_ = {static_cast<float>(image->Width() / 2), static_cast<float>(image->Height() / 2)};
+    softwareCursor_ = true;
+    Present();
+    if (softwareOn != nullptr) {
+        *softwareOn = true;
+    }
+    return true;
+}
+
+void RenderDevice::SetCursorWidget(std::function<void(Graphics&)> drawCursor) {
+    DeviceLock lock(*this);
+    cursorWidget_ = std::move(drawCursor);
+    softwareCursor_ = static_cast<bool>(cursorWidget_);
+    Present();
+}
+
+void RenderDevice::SetCursorPosition(int x, int y) {
+    cursorX_ = x;
+    cursorY_ = y;
+    if (softwareCursor_) {
+        Present();
+    }
+}
+
+} // namespace zintra
