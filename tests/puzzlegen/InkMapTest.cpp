@@ -61,6 +61,7 @@ TEST(InkMap, OutlineEdgesAndFeaturesAskToBeFilledLightAreasToStayOpen) {
         {5, 3, +1, "the red frame's darker side of the window's edge"},
         {4, 8, +1, "the blue band's darker side of its edge with the red above"},
         {4, 7, -1, "the red's lighter side of its edge with the blue band"},
+        {4, 10, +1, "the outline, also on the lighter side of an edge"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(want(c.x, c.y) > 0 ? +1 : -1, c.sign) << c.what << ": want " << want(c.x, c.y);

@@ -12,7 +12,7 @@ namespace {
 constexpr int kOutline = 300;      // a tile on the picture's outline
 constexpr int kDarkerSide = 150;   // the darker tile of an edge, plus up to kDarkerSide more by contrast
 constexpr int kLighterSide = -110; // the lighter tile of an edge (and not the darker of another)
-constexpr int kPictureDark = 60;   // per spread of the picture's brightness below its mean
+constexpr int kPictureDark = 30;   // per spread of the picture's brightness below its mean
 constexpr int kShading = 24;       // luma a tile may differ from its neighbours' mean and be no feature
 constexpr int kFeature = 150;      // per 100 luma beyond that, up to kFeatureMost luma
 constexpr int kFeatureMost = 200;
@@ -131,13 +131,14 @@ InkMap MakeInkMap(const Picture& picture, const Palette& palette) {
             const int smooth =
                 neighbours > 0 ? static_cast<int>((around + 2 * luma[i]) / (neighbours + 2)) : luma[i];
             want += std::clamp(kPictureDark * (mean - smooth) / spread, -2 * kPictureDark, 2 * kPictureDark);
-            if (outline[i]) {
-                want += kOutline;
-            }
             if (darker[i] > 0) {
                 want += kDarkerSide + std::min(kDarkerSide, darker[i]);
-            } else if (lighter[i]) {
+            } else if (lighter[i] && !outline[i]) {
                 want += kLighterSide;
+            }
+            if (outline[i]) {
+                // The silhouette stays closed, also where the picture is light at its edge.
+                want = std::max(want, 0) + kOutline;
             }
             if (depth[i] > 1) {
                 want += std::max(kCoreMost, kCorePerStep * (depth[i] - 1));

@@ -19,7 +19,7 @@ struct InkMap {
 };
 
 // Two shown colours this far apart or more (ColourDistance) make an edge.
-constexpr int kEdgeContrast = 60;
+constexpr int kEdgeContrast = 45;
 
 InkMap MakeInkMap(const Picture& picture, const Palette& palette);
 

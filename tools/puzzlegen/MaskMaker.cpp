@@ -18,7 +18,7 @@ constexpr int kMostCluesPerLine = 8;
 // Points per clue number, up to a goal per line, against the ink map's wishes (a strong wish is
 // some 300 points): enough to settle the tiles the picture leaves open toward lines of several
 // runs, not so much that the solution turns into a maze. Specks and checkerboard cost points.
-constexpr int kRunWeight = 40;
+constexpr int kRunWeight = 50;
 constexpr int kCheckerCost = 80;
 constexpr int kLonelyCost = 60;
 constexpr int kStrongWish = 150;
