@@ -215,3 +215,66 @@ TEST(MaskMaker, ChosenMaskIsLineSolvableKeepsOutsideEmptyAndIsStable) {
     EXPECT_EQ(again.solve.difficulty, choice.solve.difficulty);
     EXPECT_EQ(again.solve.steps, choice.solve.steps);
 }
+
+TEST(MaskMaker, InnerShapesShowAndLinesBreakIntoRuns) {
+    Palette palette = TestPalette();
+    // A red face with black eyes and mouth: the solution is its outline and its features, with
+    // the open face between them, not its silhouette.
+    std::string error;
+    std::optional<Picture> picture = ParsePicture("legend\nr red 0\nk black 0\npicture\n"
+                                                  "....rrrr....\n"
+                                                  "..rrrrrrrr..\n"
+                                                  ".rrrrrrrrrr.\n"
+                                                  ".rrkrrrrkrr.\n"
+                                                  "rrrkrrrrkrrr\n"
+                                                  "rrrrrrrrrrrr\n"
+                                                  "rrrrrrrrrrrr\n"
+                                                  "rrkrrrrrrkrr\n"
+                                                  ".rrkkkkkkrr.\n"
+                                                  ".rrrrrrrrrr.\n"
+                                                  "..rrrrrrrr..\n"
+                                                  "....rrrr....\n",
+                                                  palette, error);
+    ASSERT_TRUE(picture) << error;
+    MaskChoice choice = ChooseMask(*picture, palette);
+    ASSERT_TRUE(choice.ok) << choice.reason;
+    auto filled = [&](int x, int y) { return static_cast<bool>(choice.mask[y * 12 + x]); };
+    for (auto [x, y] : {std::pair{3, 3}, {8, 3}, {3, 4}, {8, 4}, {4, 8}, {6, 8}}) {
+        EXPECT_TRUE(filled(x, y)) << "feature at " << x << "," << y;
+    }
+    for (auto [x, y] : {std::pair{0, 5}, {11, 5}, {4, 0}, {5, 11}}) {
+        EXPECT_TRUE(filled(x, y)) << "outline at " << x << "," << y;
+    }
+    for (int x = 4; x <= 7; ++x) {
+        EXPECT_FALSE(filled(x, 7)) << "the gap above the mouth at " << x << ",7 keeps it apart from the face";
+    }
+    // The open face: red tiles that touch neither the outline nor a feature.
+    int face = 0, faceFilled = 0;
+    for (int y = 1; y < 11; ++y) {
+        for (int x = 1; x < 11; ++x) {
+            bool open = true;
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    open = open && picture->At(x + dx, y + dy) == picture->At(5, 5);
+                }
+            }
+            face += open ? 1 : 0;
+            faceFilled += open && filled(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_LE(faceFilled * 4, face) << faceFilled << " of " << face << " tiles of the open face are filled";
+    int count = 0, clueNumbers = 0;
+    for (int k = 0; k < 12; ++k) {
+        std::vector<bool> row(12), column(12);
+        for (int j = 0; j < 12; ++j) {
+            row[j] = filled(j, k);
+            column[j] = filled(k, j);
+            count += filled(j, k) ? 1 : 0;
+        }
+        clueNumbers += static_cast<int>(ClueOfLine(row).size() + ClueOfLine(column).size());
+    }
+    EXPECT_GE(count * 100, 35 * 144);
+    EXPECT_LE(count * 100, 70 * 144);
+    EXPECT_GE(clueNumbers, 2 * 24) << "two or more clue numbers per line on average";
+    EXPECT_EQ(GridSolver::FromMask(12, 12, choice.mask).CountSolutions(), 1);
+}

@@ -186,6 +186,48 @@ TEST_F(ShippedContent, EveryPuzzleIsSquareNamedAndUniquelyLineSolvable) {
     }
 }
 
+TEST_F(ShippedContent, SolutionsOfTenAndMoreShowInnerDetail) {
+    // Every puzzle of size 10 and more fills 35 to 70 % of its tiles, and each size's clue lines
+    // hold on average at least this many numbers: solutions with inner shapes, not silhouettes.
+    struct Target {
+        int size;
+        double clueNumbersPerLine;
+    };
+    const Target targets[] = {{10, 2.0}, {15, 2.5}, {20, 3.0}};
+    std::map<int, long> clueNumbers, lines;
+    const auto& modes = shipped_->puzzles.games.at("glimmora7");
+    for (int mode = 0; mode < 2; ++mode) {
+        for (const std::vector<ReadPuzzle>& set : modes[mode]) {
+            for (const ReadPuzzle& puzzle : set) {
+                const int size = static_cast<int>(puzzle.solution.size());
+                if (size < 10) {
+                    continue;
+                }
+                int filled = 0;
+                for (int k = 0; k < size; ++k) {
+                    std::vector<bool> column(size), row(size);
+                    for (int j = 0; j < size; ++j) {
+                        column[j] = puzzle.solution[k][j] == 1;
+                        row[j] = puzzle.solution[j][k] == 1;
+                        filled += puzzle.solution[k][j];
+                    }
+                    clueNumbers[size] +=
+                        static_cast<long>(ClueOfLine(column).size() + ClueOfLine(row).size());
+                    lines[size] += 2;
+                }
+                EXPECT_GE(filled * 100, 35 * size * size) << puzzle.name << " fills " << filled << " tiles";
+                EXPECT_LE(filled * 100, 70 * size * size) << puzzle.name << " fills " << filled << " tiles";
+            }
+        }
+    }
+    ASSERT_EQ(clueNumbers.size(), std::size(targets)) << "the sizes of 10 and more";
+    for (const Target& target : targets) {
+        ASSERT_GT(lines[target.size], 0) << target.size;
+        const double perLine = static_cast<double>(clueNumbers[target.size]) / lines[target.size];
+        EXPECT_GE(perLine, target.clueNumbersPerLine) << "clue numbers per line at " << target.size;
+    }
+}
+
 TEST_F(ShippedContent, DifficultyRisesFromSetToSet) {
     double previous = 0;
     const auto& story = shipped_->puzzles.games.at("glimmora7")[0];

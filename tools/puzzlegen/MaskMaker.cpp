@@ -1,12 +1,27 @@
 #include "MaskMaker.h"
 
+#include "InkMap.h"
+#include "MaskSearch.h"
+
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace puzzlegen {
 
 namespace {
+
+// The share of all tiles a chosen solution fills, in percent: enough that lines hold runs to
+// reason about, few enough that light areas and gaps stay open.
+constexpr int kFewestPercent = 36;
+constexpr int kMostPercent = 62;
+// The clue margins of game.xml hold 8 numbers at 15 x 15 and 20 x 20 (a 10 x 10 line has at most 5).
+constexpr int kMostCluesPerLine = 8;
+// Points per clue number, up to a goal per line, against the ink map's wishes (a strong wish is
+// some 300 points): enough to settle the tiles the picture leaves open toward lines of several
+// runs, not so much that the solution turns into a maze. Specks and checkerboard cost points.
+constexpr int kRunWeight = 50;
+constexpr int kCheckerCost = 80;
+constexpr int kLonelyCost = 60;
+constexpr int kStrongWish = 150;
 
 std::string Describe(const LineSolveResult& result) {
     int unknown = 0;
@@ -59,123 +74,35 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
     if (picture.mask) {
         return Explained(Check(*picture.mask, size), size);
     }
-    auto inside = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < size && y < size && picture.At(x, y) >= 0;
-    };
-
-    // Score: darkness, plus a bonus for the darker side of an edge between colours, and the
-    // outline always first.
-    std::vector<int> score(tiles, -1);
-    int insideCount = 0;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            if (!inside(x, y)) {
-                continue;
-            }
-            ++insideCount;
-            int code = picture.At(x, y);
-            int luma = Luma(palette.Shown(code));
-            int value = 255 - luma;
-            const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-            bool outline = false, darkerEdge = false;
-            for (int d = 0; d < 4; ++d) {
-                int nx = x + dx[d], ny = y + dy[d];
-                if (!inside(nx, ny)) {
-                    outline = true;
-                    continue;
-                }
-                int other = picture.At(nx, ny);
-                int otherLuma = Luma(palette.Shown(other));
-                if (other / palette.Shades() != code / palette.Shades() && otherLuma > luma + 24) {
-                    darkerEdge = true;
-                }
-            }
-            if (outline) {
-                value += 1000;
-            } else if (darkerEdge) {
-                value += 90;
-            }
-            score[y * size + x] = value;
-        }
-    }
+    const InkMap ink = MakeInkMap(picture, palette);
+    const int insideCount = static_cast<int>(std::count(ink.inside.begin(), ink.inside.end(), true));
     if (insideCount == 0) {
         MaskChoice choice;
         choice.reason = "the picture is empty";
         return choice;
     }
-    // Aim at 60 % of all tiles, but fill at least 55 % and at most 85 % of the picture itself.
-    const int target = std::clamp(static_cast<int>(std::lround(0.60 * tiles)), insideCount * 55 / 100,
-                                  std::max(insideCount * 55 / 100, insideCount * 85 / 100));
-    // Within one score, tiles near an edge (the outline or another colour) come first, so a
-    // large patch of one colour can be cut into a rim that is filled and a core left open.
-    std::vector<int> depth(tiles, -1);
-    std::vector<int> queue;
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            if (!inside(x, y)) {
-                continue;
-            }
-            const int colour = picture.At(x, y) / palette.Shades();
-            bool edge = false;
-            for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
-                edge = edge || !inside(nx, ny) || picture.At(nx, ny) / palette.Shades() != colour;
-            }
-            if (edge) {
-                depth[y * size + x] = 0;
-                queue.push_back(y * size + x);
-            }
-        }
-    }
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const int x = queue[head] % size, y = queue[head] / size;
-        for (auto [nx, ny] : {std::pair{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
-            if (inside(nx, ny) && depth[ny * size + nx] < 0) {
-                depth[ny * size + nx] = depth[queue[head]] + 1;
-                queue.push_back(ny * size + nx);
-            }
-        }
-    }
-    std::vector<int> order;
-    for (int i = 0; i < tiles; ++i) {
-        if (score[i] >= 0) {
-            order.push_back(i);
-        }
-    }
-    auto sameLevel = [&](int a, int b) { return score[a] == score[b] && depth[a] == depth[b]; };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return score[a] != score[b] ? score[a] > score[b] : depth[a] < depth[b];
-    });
-    // Cut between two levels (score and depth), never inside one, so a ring of one colour is
-    // filled or left open as a whole; take the cut whose count comes closest to the target
-    // without filling nearly all of the picture (that would be its silhouette again).
-    const int most = std::max(1, insideCount * 92 / 100);
-    int cut = 0, smallest = 0, bestGap = tiles + 1;
-    for (int k = 1; k <= static_cast<int>(order.size()); ++k) {
-        if (k < static_cast<int>(order.size()) && sameLevel(order[k], order[k - 1])) {
-            continue;
-        }
-        smallest = smallest == 0 ? k : smallest;
-        if (k <= most && std::abs(k - target) < bestGap) {
-            bestGap = std::abs(k - target);
-            cut = k;
-        }
-    }
-    cut = cut == 0 ? smallest : cut;
-    Mask mask(tiles, false);
-    for (int k = 0; k < cut; ++k) {
-        mask[order[k]] = true;
-    }
-    const int threshold = score[order[cut - 1]];
+    MaskSearch::Limits limits;
+    limits.fewest = std::min(insideCount, (tiles * kFewestPercent + 99) / 100);
+    limits.most = std::max(limits.fewest, std::min(insideCount, tiles * kMostPercent / 100));
+    limits.mostRuns = std::min((size + 1) / 2, kMostCluesPerLine);
+    limits.runWeight = kRunWeight;
+    limits.runGoal = size / 5 + 1;
+    limits.checkerCost = kCheckerCost;
+    limits.lonelyCost = kLonelyCost;
+    limits.strongWish = kStrongWish;
+    MaskSearch search(ink, limits);
+    search.Climb(4 * tiles);
 
-    // Repair by hill climbing: among the undecided tiles that cost the picture least, change the
-    // first one that leaves fewer tiles undecided; when none does, the best of those tried, so
+    // Repair by hill climbing: among the undecided tiles whose flip costs the score least, change
+    // the first one that leaves fewer tiles undecided; when none does, the best of those tried, so
     // the search can leave a plateau. A tile changed before costs more, so the same tiles do not
-    // flip back and forth.
+    // flip back and forth. Flips that break the fill or clue limits come last.
     std::vector<int> changes(tiles, 0);
     int repairs = 0;
     const int maxRepairs = 2 * tiles;
     constexpr int kTriesPerRepair = 24;
-    MaskChoice current = Check(mask, size);
+    constexpr long kCostPerChange = 400;
+    MaskChoice current = Check(search.Current(), size);
     auto undecided = [](const MaskChoice& choice) {
         return static_cast<int>(
             std::count(choice.solve.cells.begin(), choice.solve.cells.end(), Cell::Unknown));
@@ -184,12 +111,10 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
            current.solve.outcome != LineSolveResult::Outcome::Contradiction) {
         std::vector<std::pair<long, int>> candidates;
         for (int i = 0; i < tiles; ++i) {
-            if (current.solve.cells[i] != Cell::Unknown || score[i] < 0) {
+            if (current.solve.cells[i] != Cell::Unknown || !ink.inside[i]) {
                 continue; // tiles outside the picture stay empty
             }
-            // The outline stays filled unless nothing else is left to change.
-            long cost = (score[i] >= 1000 ? 100000L : std::labs(score[i] - threshold)) + 1000L * changes[i];
-            candidates.push_back({cost, i});
+            candidates.push_back({-search.Gain(i) + kCostPerChange * changes[i], i});
         }
         if (candidates.empty()) {
             break;
@@ -200,9 +125,9 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
         MaskChoice best;
         for (int k = 0; k < std::min<int>(kTriesPerRepair, candidates.size()); ++k) {
             const int tile = candidates[k].second;
-            mask[tile] = !mask[tile];
-            MaskChoice trial = Check(mask, size);
-            mask[tile] = !mask[tile];
+            search.Flip(tile);
+            MaskChoice trial = Check(search.Current(), size);
+            search.Flip(tile);
             const int after = undecided(trial);
             if (bestTile < 0 || after < bestUndecided) {
                 bestTile = tile;
@@ -213,7 +138,7 @@ MaskChoice ChooseMask(const Picture& picture, const Palette& palette) {
                 break;
             }
         }
-        mask[bestTile] = !mask[bestTile];
+        search.Flip(bestTile);
         changes[bestTile] += 1;
         ++repairs;
         current = std::move(best);

@@ -18,12 +18,14 @@ struct MaskChoice {
 };
 
 // Chooses which tiles of a picture are filled. An author's mask is taken as written and only
-// checked. Otherwise the picture's outline is filled, then the darkest tiles and the darker side
-// of every edge between two colours, nearer edges first, up to a share of the tiles that keeps
-// light areas, inner shapes and the cores of large patches open; then, while line reasoning gets
-// stuck, one undecided tile at a time is changed (hill climbing on the undecided count).
-// Refuses a puzzle that is still not line-solvable (hence not proven unique) or has no filled
-// tile. Deterministic: the same picture always gives the same mask.
+// checked. Otherwise the solution is drawn like ink on paper: the ink map (InkMap.h) says which
+// tiles the picture asks to fill (outline, the darker side of edges between colours, dark
+// features) and which to keep open (light areas, highlights, gaps, cores of large patches), and
+// a local search (MaskSearch.h) settles each tile between those wishes and lines that break into
+// several runs, filling 36 to 62 % of all tiles within what the clue margins hold. Then, while
+// line reasoning gets stuck, one undecided tile at a time is changed, the cheapest first (hill
+// climbing on the undecided count). Refuses a puzzle that is still not line-solvable (hence not
+// proven unique) or has no filled tile. Deterministic: the same picture always gives the same mask.
 MaskChoice ChooseMask(const Picture& picture, const Palette& palette);
 
 } // namespace puzzlegen

@@ -1,12 +1,28 @@
 #include "Palette.h"
 
 #include <climits>
+#include <cmath>
 #include <sstream>
 
 namespace puzzlegen {
 
 int Luma(Rgb colour) {
     return (colour.r * 299 + colour.g * 587 + colour.b * 114) / 1000;
+}
+
+namespace {
+
+long RedmeanSquared(Rgb a, Rgb b) {
+    long meanRed = (a.r + b.r) / 2;
+    long dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
+    return ((512 + meanRed) * dr * dr >> 8) + 4 * dg * dg + ((767 - meanRed) * db * db >> 8);
+}
+
+} // namespace
+
+int ColourDistance(Rgb a, Rgb b) {
+    // Equal steps in all three channels weigh 2 + 4 + 3 = 9 times the step squared.
+    return static_cast<int>(std::lround(std::sqrt(static_cast<double>(RedmeanSquared(a, b)) / 9.0)));
 }
 
 std::optional<Palette> Palette::Parse(const std::string& text, std::string& error) {
@@ -76,11 +92,7 @@ int Palette::Nearest(Rgb colour) const {
     int best = 0;
     long bestDistance = LONG_MAX;
     for (int code = 0; code < CodeCount(); ++code) {
-        Rgb shown = Shown(code);
-        // "Redmean" weighting: closer to how far apart colours look than plain RGB distance.
-        long meanRed = (colour.r + shown.r) / 2;
-        long dr = colour.r - shown.r, dg = colour.g - shown.g, db = colour.b - shown.b;
-        long distance = ((512 + meanRed) * dr * dr >> 8) + 4 * dg * dg + ((767 - meanRed) * db * db >> 8);
+        long distance = RedmeanSquared(colour, Shown(code));
         if (distance < bestDistance) {
             bestDistance = distance;
             best = code;

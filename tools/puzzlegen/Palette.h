@@ -37,5 +37,8 @@ private:
 
 // Perceived brightness, 0..255.
 int Luma(Rgb colour);
+// How far apart two colours look ("redmean" weighting, closer to the eye than plain RGB distance),
+// scaled so that two greys d apart in each channel are d apart.
+int ColourDistance(Rgb a, Rgb b);
 
 } // namespace puzzlegen

@@ -80,13 +80,20 @@ int Build(const std::map<std::string, std::string>& options) {
             }
         }
     }
-    // A summary for the author: per set, sizes, fill share, steps and difficulty.
-    std::map<int, std::size_t> longestClue;
+    // A summary for the author: per set, sizes, fill share, steps and difficulty; per size, the
+    // fill and the clue numbers per line.
+    struct SizeFigures {
+        int puzzles = 0, fewestFilled = 101, mostFilled = 0, filledSum = 0;
+        long clueNumbers = 0, lines = 0;
+        std::size_t longestClue = 0;
+    };
+    std::map<int, SizeFigures> sizes;
     for (int mode = 0; mode < 2; ++mode) {
         for (const GeneratedSet& set : catalogue->modes[mode]) {
             long difficulty = 0;
             for (const GeneratedPuzzle& puzzle : set.puzzles) {
                 const int size = puzzle.picture.size;
+                SizeFigures& figures = sizes[size];
                 int filled = 0;
                 for (bool tile : puzzle.choice.mask) {
                     filled += tile ? 1 : 0;
@@ -97,22 +104,34 @@ int Build(const std::map<std::string, std::string>& options) {
                         row[x] = puzzle.choice.mask[y * size + x];
                         column[x] = puzzle.choice.mask[x * size + y];
                     }
-                    longestClue[size] = std::max<std::size_t>(
-                        {longestClue[size], ClueOfLine(row).size(), ClueOfLine(column).size()});
+                    const std::size_t rowClue = ClueOfLine(row).size(),
+                                      columnClue = ClueOfLine(column).size();
+                    figures.longestClue = std::max({figures.longestClue, rowClue, columnClue});
+                    figures.clueNumbers += static_cast<long>(rowClue + columnClue);
+                    figures.lines += 2;
                 }
+                const int percent = size ? filled * 100 / (size * size) : 0;
+                figures.puzzles += 1;
+                figures.filledSum += percent;
+                figures.fewestFilled = std::min(figures.fewestFilled, percent);
+                figures.mostFilled = std::max(figures.mostFilled, percent);
                 difficulty += puzzle.choice.solve.difficulty;
                 std::printf("%-14s %-16s %2d  filled %3d%%  steps %4d  difficulty %5d  repairs %3d%s\n",
-                            set.source->key.c_str(), puzzle.source->key.c_str(), size,
-                            size ? filled * 100 / (size * size) : 0, puzzle.choice.solve.steps,
-                            puzzle.choice.solve.difficulty, puzzle.choice.repairs,
+                            set.source->key.c_str(), puzzle.source->key.c_str(), size, percent,
+                            puzzle.choice.solve.steps, puzzle.choice.solve.difficulty, puzzle.choice.repairs,
                             puzzle.choice.ok ? "" : "  REFUSED");
             }
             std::printf("%-14s average difficulty %ld\n", set.source->key.c_str(),
                         set.puzzles.empty() ? 0 : difficulty / static_cast<long>(set.puzzles.size()));
         }
     }
-    for (const auto& [size, clues] : longestClue) {
-        std::printf("size %d: longest clue line %zu numbers\n", size, clues);
+    for (const auto& [size, figures] : sizes) {
+        std::printf("size %d: %d puzzles, filled %d-%d %% (mean %d %%), %.2f clue numbers per line, "
+                    "longest clue line %zu numbers\n",
+                    size, figures.puzzles, figures.fewestFilled, figures.mostFilled,
+                    figures.filledSum / figures.puzzles,
+                    figures.lines ? static_cast<double>(figures.clueNumbers) / figures.lines : 0.0,
+                    figures.longestClue);
     }
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "puzzlegen: %s\n", problem.c_str());
