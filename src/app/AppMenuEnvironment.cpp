@@ -9,19 +9,6 @@
 
 namespace zintra {
 
-namespace {
-
-// The menu an animation lives in: itself or its nearest menu ancestor.
-Menu* OwningMenu(WidgetContainer* node) {
-    for (; node; node = node->Parent()) {
-        if (auto* menu = dynamic_cast<Menu*>(node)) {
-            return menu;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 AppMenuEnvironment::AppMenuEnvironment(GameApp& app, ExpressionHost& host, AnimationTable& table)
     : MenuEnvironment(host, table), app_(app) {}
@@ -71,6 +58,10 @@ Widget* AppMenuEnvironment::CreateButton(float x, float y, const std::string& te
     return app_.CreateButton(x, y, templateName, label, translate);
 }
 
+std::string AppMenuEnvironment::PlayerName() {
+    return app_.CurrentPlayerName();
+}
+
 SoundPlayer* AppMenuEnvironment::Sounds() {
     return app_.Player();
 }
@@ -99,7 +90,7 @@ DynamicWidget* AppMenuEnvironment::OpenNoticeMenu(AnimationWidget& owner, const 
 }
 
 void AppMenuEnvironment::LiftScreenPause(AnimationWidget& owner, bool lift) {
-    Menu* screen = OwningMenu(&owner);
+    Menu* screen = MenuEnvironment::OwningMenu(&owner);
     if (!screen) {
         return;
     }

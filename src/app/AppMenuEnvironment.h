@@ -28,6 +28,8 @@ public:
     Widget* CreateButton(float x, float y, const std::string& templateName, const std::string& label,
                          bool translate) override;
     SoundPlayer* Sounds() override;
+    // The current player's name, for "[player]" in script texts.
+    std::string PlayerName() override;
     RenderDevice* Device() override;
     WidgetContainer* ScreenRoot() override;
     void Print(const std::string& message) override;

@@ -29,6 +29,8 @@ public:
     void SplashStep();
     // The title screen ended: the game's root screen takes over.
     virtual void TitleFinished() {}
+    // The name of the player whose profile is in use; empty while there is none.
+    virtual std::string CurrentPlayerName() const { return {}; }
     bool LoaderDone() const { return loaderDone_; }
 
     // Writes one line to the log when logging is on.

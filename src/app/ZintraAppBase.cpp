@@ -22,10 +22,12 @@
 #include "widgets/Widget.h"
 #include "widgets/WidgetManager.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iterator>
+#include <thread>
 #include <utility>
 
 namespace zintra {
@@ -180,6 +182,9 @@ void ZintraAppBase::Run() {
     StartCursorThread();
     if (startLoaderOnRun_) {
         StartLoaderThread();
+        if (driverMode_) {
+            WaitForLoader();
+        }
     }
     if (window_ != nullptr && (!driverMode_ || driverWindow_)) {
         window_->Show();
@@ -189,6 +194,17 @@ void ZintraAppBase::Run() {
     running_ = true;
     MainLoop();
     FinishRun();
+}
+
+void ZintraAppBase::WaitForLoader() {
+    // The loader takes the device lock to upload; the main thread lets go of the context first.
+    if (device_ != nullptr) {
+        device_->ReleaseContext();
+    }
+    // Real time, not the clock: in driver mode the clock is virtual and does not wait.
+    while (loaderStarted_ && !loaderFinished_ && !shutdown_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void ZintraAppBase::StartLoaderThread() {

@@ -122,6 +122,9 @@ public:
 
     // Loader progress in 0..1 for the loading screen.
     double LoadingProgress() const;
+    // Runs from a driver script on a virtual clock: background work is waited for, so that runs
+    // repeat exactly (the start-up loader before the first update).
+    bool IsDriverMode() const { return driverMode_; }
     // Switches between a window and the desktop's full screen (Alt+Enter, the maximize button).
     virtual void SwitchScreenMode(bool windowed, bool force);
     void ReapplyScreenMode() { SwitchScreenMode(windowed_, true); }
@@ -170,6 +173,7 @@ public:
     StreamTrackInterface* Music() { return music_.get(); }
     // The process exit code: 0, or 1 after a failure that ended the run (a device that cannot start).
     int ExitCode() const { return exitCode_; }
+    void SetExitCode(int code) { exitCode_ = code; }
 
     // The frame loop.
     void MainLoop();
@@ -289,6 +293,8 @@ protected:
     virtual void LoaderProgressStep();
 
     void StartLoaderThread();
+    // Blocks until the loader thread has finished (driver mode).
+    void WaitForLoader();
     void StartCursorThread();
     void FinishRun();
     void UpdateFocus();

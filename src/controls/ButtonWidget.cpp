@@ -106,7 +106,7 @@ void ButtonWidget::UpdateVisualState() {
     bool pressed = IsPressed() && !pressIgnored_;
     if (IsDisabled()) {
         target = kDisabled;
-    } else if (pressed && IsHovered()) {
+    } else if ((pressed && IsHovered()) || selected_) {
         target = kPressed;
     } else if (IsHovered() && !pressed) {
         target = kHovered;
@@ -116,6 +116,16 @@ void ButtonWidget::UpdateVisualState() {
         currentFont_ = fonts_[target].get();
         Invalidate();
     }
+}
+
+void ButtonWidget::SetSelected(bool selected) {
+    if (selected == selected_) {
+        return;
+    }
+    selected_ = selected;
+    SetVariable("selected", selected ? 1 : 0);
+    RunEvent(selected ? "selected" : "deselected");
+    UpdateVisualState();
 }
 
 void ButtonWidget::SetDisabled(bool disabled) {

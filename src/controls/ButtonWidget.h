@@ -39,6 +39,10 @@ public:
     Font* StateFont(int state) const;
     Font* CurrentFont() const { return currentFont_; }
     int CurrentVisualState() const { return visualState_; }
+    // A button that stands for a choice (a tool) looks pressed while selected; its scripts see the
+    // variable "selected" and the events "selected" and "deselected".
+    void SetSelected(bool selected);
+    bool IsSelected() const { return selected_; }
 
     // 0 centred, 1 right-aligned, anything else left-aligned.
     void SetLabelAlignment(int alignment) { labelAlignment_ = alignment; }
@@ -90,6 +94,7 @@ private:
     std::unique_ptr<Font> fallbackFont_;
     Font* currentFont_ = nullptr;
     int visualState_ = kNormal;
+    bool selected_ = false;
     int labelAlignment_ = 0;
     int wrapWidth_ = 0;
     int labelOffsetX_ = 0;

@@ -15,6 +15,33 @@ bool MenuEnvironment::RemoveDialog(Widget* widget) {
     return false;
 }
 
+Menu* MenuEnvironment::OwningMenu(WidgetContainer* node) {
+    for (; node; node = node->Parent()) {
+        if (auto* menu = dynamic_cast<Menu*>(node)) {
+            return menu;
+        }
+    }
+    return nullptr;
+}
+
+void MenuEnvironment::StartSoundLoop(AnimationWidget& owner, int soundId, float fade) {
+    if (Menu* menu = OwningMenu(&owner)) {
+        if (soundId >= 0) {
+            menu->StartSoundLoop(soundId, fade);
+        }
+        return;
+    }
+    AnimationEnvironment::StartSoundLoop(owner, soundId, fade);
+}
+
+void MenuEnvironment::StopSoundLoop(AnimationWidget& owner, int soundId, float fade) {
+    if (Menu* menu = OwningMenu(&owner)) {
+        menu->StopSoundLoop(soundId, fade);
+        return;
+    }
+    AnimationEnvironment::StopSoundLoop(owner, soundId, fade);
+}
+
 void MenuEnvironment::CloseAllMenusBegin() {
     closing_.insert(closing_.end(), openMenus_.begin(), openMenus_.end());
 }

@@ -14,6 +14,7 @@ class Menu;
 class TitleScreen;
 class SoundPlayer;
 class Widget;
+class WidgetContainer;
 
 // What menus need from the application on top of what every animation needs: the dialog registry,
 // the screen-saver state, the cursor, the developer codes, the factories for screen transitions and
@@ -46,6 +47,11 @@ public:
         return nullptr;
     }
     virtual SoundPlayer* Sounds() { return nullptr; }
+    // The menu a widget lives in: itself or its nearest menu ancestor; null outside every menu.
+    static Menu* OwningMenu(WidgetContainer* node);
+    // Loops started by a script inside a menu are counted by that menu (and pause with it).
+    void StartSoundLoop(AnimationWidget& owner, int soundId, float fade) override;
+    void StopSoundLoop(AnimationWidget& owner, int soundId, float fade) override;
 
     // Open menus, oldest first, and the active one.
     const std::vector<Menu*>& OpenMenus() const { return openMenus_; }

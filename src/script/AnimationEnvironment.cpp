@@ -57,13 +57,13 @@ void AnimationEnvironment::StopAllSounds() {
     }
 }
 
-void AnimationEnvironment::StartSoundLoop(int soundId, float fade) {
+void AnimationEnvironment::StartSoundLoop(AnimationWidget& owner, int soundId, float fade) {
     if (soundPlayer_ && ValidSound(soundId)) {
         soundPlayer_->StartLoop(soundId, fade);
     }
 }
 
-void AnimationEnvironment::StopSoundLoop(int soundId, float fade) {
+void AnimationEnvironment::StopSoundLoop(AnimationWidget& owner, int soundId, float fade) {
     if (soundPlayer_ && ValidSound(soundId)) {
         soundPlayer_->StopLoop(soundId, fade);
     }

@@ -63,9 +63,11 @@ public:
     virtual void PlaySound(int soundId, double volume, int delay);
     virtual void StopSound(int soundId);
     virtual void StopAllSounds();
-    // Reference-counted looping sounds: a running loop only gains a reference.
-    virtual void StartSoundLoop(int soundId, float fade);
-    virtual void StopSoundLoop(int soundId, float fade);
+    // Reference-counted looping sounds: a running loop only gains a reference. `owner` is the
+    // animation whose script started the loop; a screen counts the loops of its scripts so that
+    // they pause while it is inactive.
+    virtual void StartSoundLoop(AnimationWidget& owner, int soundId, float fade);
+    virtual void StopSoundLoop(AnimationWidget& owner, int soundId, float fade);
     // Fades the track in with the loop flag, carrying on where it is when it already plays and
     // from the start otherwise; sole first stops the other tracks of its context with the fade.
     virtual void PlayTrack(int trackId, double fade, bool sole, bool loop);

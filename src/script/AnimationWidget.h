@@ -233,6 +233,8 @@ protected:
     void ArmClick();
     void DisarmClick();
     bool InTree() const { return Manager() != nullptr; }
+    // WidgetRemoved is called when the widget leaves the tree.
+    void WatchRemoval(Widget* widget);
 
 private:
     struct Position {
@@ -255,7 +257,6 @@ private:
     bool AtListEnd() const { return !list_ || index_ >= list_->size(); }
     void EndWait(bool timedOut);
     bool WaitConditionHolds();
-    void WatchRemoval(Widget* widget);
     void UnwatchAll();
     // Sets the attributes of a command, except those named in skip, as variables of target.
     void DefineArguments(const AnimationCommand& command, VariableMap& target,

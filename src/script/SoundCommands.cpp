@@ -23,7 +23,7 @@ void SoundCommands::StartLoop(int soundId, float fade) {
         owner_.AddRemovalListener(this);
         watchingOwner_ = true;
     }
-    owner_.Environment().StartSoundLoop(soundId, fade);
+    owner_.Environment().StartSoundLoop(owner_, soundId, fade);
 }
 
 void SoundCommands::StopLoop(int soundId, float fade) {
@@ -31,7 +31,7 @@ void SoundCommands::StopLoop(int soundId, float fade) {
     if (found != loops_.end() && --found->second <= 0) {
         loops_.erase(found);
     }
-    owner_.Environment().StopSoundLoop(soundId, fade);
+    owner_.Environment().StopSoundLoop(owner_, soundId, fade);
 }
 
 void SoundCommands::ReleaseLoops() {
@@ -39,7 +39,7 @@ void SoundCommands::ReleaseLoops() {
     loops_.clear();
     for (const auto& [soundId, count] : held) {
         for (int i = 0; i < count; ++i) {
-            owner_.Environment().StopSoundLoop(soundId, 0.0f);
+            owner_.Environment().StopSoundLoop(owner_, soundId, 0.0f);
         }
     }
 }

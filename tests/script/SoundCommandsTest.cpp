@@ -30,10 +30,10 @@ public:
     }
     void StopSound(int soundId) override { Log("stop-sound " + std::to_string(soundId)); }
     void StopAllSounds() override { Log("stop-sounds"); }
-    void StartSoundLoop(int soundId, float fade) override {
+    void StartSoundLoop(AnimationWidget&, int soundId, float fade) override {
         Log("loop+ " + std::to_string(soundId) + " " + Number(fade));
     }
-    void StopSoundLoop(int soundId, float fade) override {
+    void StopSoundLoop(AnimationWidget&, int soundId, float fade) override {
         Log("loop- " + std::to_string(soundId) + " " + Number(fade));
     }
     void PlayTrack(int trackId, double fade, bool sole, bool loop) override {

@@ -1,9 +1,11 @@
 #include "game/screens/MainMenu.h"
 
+#include "game/rules/PlayerState.h"
 #include "game/screens/InfoScreens.h"
 #include "game/screens/MyGameApp.h"
 #include "game/screens/OptionsMenu.h"
 #include "game/screens/ScreenTransition.h"
+#include "game/screens/SelectionScreens.h"
 #include "game/screens/ShadedConfirmMenu.h"
 
 namespace glimmora {
@@ -34,6 +36,20 @@ void MainMenu::DoAction(const std::string& action, const std::string& parameter,
     }
     if (action == "options") {
         Show(new OptionsMenu(app_, "main-menu"));
+        return;
+    }
+    if (action == "play" || action == "bonus") {
+        PlayerState* player = PlayerState::Current();
+        if (!player) {
+            return;
+        }
+        player->currentMode = action == "play" ? kStoryMode : kBonusMode;
+        if (action == "play") {
+            EnterStory(app_);
+        } else {
+            Show(new SelectSetMenu(app_, player->gameKey, kBonusMode, false));
+        }
+        RemoveFromParent();
         return;
     }
     // The story, bonus and player screens answer the other actions.

@@ -6,13 +6,15 @@
 
 namespace glimmora {
 
-MyBoard::MyBoard(MyGameApp& app) : app_(app) {
+MyBoard::MyBoard(MyGameApp& app, bool openMainMenu) : app_(app), openMainMenu_(openMainMenu) {
     SetName("board");
 }
 
 void MyBoard::AttachedToManager(zintra::WidgetManager* manager) {
     Widget::AttachedToManager(manager);
-    ShowMainMenu(false);
+    if (openMainMenu_) {
+        ShowMainMenu(false);
+    }
 }
 
 void MyBoard::Tick() {

@@ -6,11 +6,12 @@ namespace glimmora {
 
 class MyGameApp;
 
-// The game's root under every screen: it opens the main menu when the title ends and counts the
-// current player's play time while it is in the widget tree.
+// The game's root under every screen: it opens the main menu when the title ends (unless told not
+// to, when the game starts straight into a puzzle) and counts the current player's play time while
+// it is in the widget tree.
 class MyBoard : public zintra::Widget {
 public:
-    explicit MyBoard(MyGameApp& app);
+    MyBoard(MyGameApp& app, bool openMainMenu);
 
     const char* ClassName() const override { return "MyBoard"; }
     void AttachedToManager(zintra::WidgetManager* manager) override;
@@ -21,6 +22,7 @@ public:
 
 private:
     MyGameApp& app_;
+    bool openMainMenu_;
 };
 
 } // namespace glimmora

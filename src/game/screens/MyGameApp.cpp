@@ -9,17 +9,23 @@
 #include "game/rules/CatalogueTables.h"
 #include "game/rules/MyLocalization.h"
 #include "game/rules/PlayerState.h"
+#include "game/screens/LoadingScreens.h"
 #include "game/screens/MyBoard.h"
 #include "game/screens/MyTitleScreen.h"
 #include "game/screens/ScreenTransition.h"
 #include "gfx/ImageSurface.h"
 #include "widgets/WidgetManager.h"
 
+#include <cstdio>
+
 namespace glimmora {
 
 MyGameApp::MyGameApp() : GameApp("Glimmora 7", "v1.0", 1024, 768) {}
 
-MyGameApp::~MyGameApp() = default;
+MyGameApp::~MyGameApp() {
+    // The screens save the profiles when they go: they go while the profiles still exist.
+    DestroyWidgets();
+}
 
 void MyGameApp::RunLoaderTasks() {
     GameApp::RunLoaderTasks();
@@ -53,6 +59,57 @@ bool MyGameApp::CheckDeveloperCode(const std::string& code) {
     return false;
 }
 
+void MyGameApp::HandleOption(const std::string& name, const std::string& value) {
+    if (name != "-puzzle") {
+        GameApp::HandleOption(name, value);
+        return;
+    }
+    PuzzleRef puzzle;
+    puzzle.gameKey = "glimmora7";
+    char end = 0;
+    if (std::sscanf(value.c_str(), "%d,%d,%d%c", &puzzle.mode, &puzzle.set, &puzzle.puzzle, &end) != 3) {
+        std::fprintf(stderr, "-puzzle: expected MODE,SET,INDEX (numbers from 0), got '%s'\n", value.c_str());
+        SetExitCode(2);
+        Shutdown();
+        return;
+    }
+    requestedPuzzle_ = puzzle;
+    showLogos_ = false;
+}
+
+void MyGameApp::OnLoaderFinished() {
+    GameApp::OnLoaderFinished();
+    if (requestedPuzzle_) {
+        OpenRequestedPuzzle();
+    }
+}
+
+void MyGameApp::OpenRequestedPuzzle() {
+    const PuzzleRef& puzzle = *requestedPuzzle_;
+    bool inCatalogue = puzzle.mode >= 0 && puzzle.mode < kModeCount && puzzle.set >= 0 &&
+                       puzzle.set < catalogue_.PuzzleSetCount(puzzle.gameKey, puzzle.mode) &&
+                       puzzle.puzzle >= 0 &&
+                       puzzle.puzzle < catalogue_.PuzzleCount(puzzle.gameKey, puzzle.mode, puzzle.set);
+    if (!inCatalogue) {
+        std::fprintf(stderr, "-puzzle: the catalogue has no puzzle %d,%d,%d\n", puzzle.mode, puzzle.set,
+                     puzzle.puzzle);
+        SetExitCode(2);
+        Shutdown();
+        return;
+    }
+    if (!PlayerState::Current() && profiles_) {
+        profiles_->CreateProfile("Player");
+    }
+    if (PlayerState* state = PlayerState::Current()) {
+        state->platformTag = "ipad";
+        state->currentMode = puzzle.mode;
+        state->currentCountry = puzzle.set;
+        state->currentPuzzle = puzzle.puzzle;
+    }
+    Widgets().AttachChild(new MyBoard(*this, false));
+    zintra::Menu::Show(new PuzzleLoadingMenu(*this, puzzle, false));
+}
+
 zintra::Widget* MyGameApp::CreateTitleScreen() {
     return new MyTitleScreen(*this);
 }
@@ -61,7 +118,7 @@ void MyGameApp::TitleFinished() {
     if (PlayerState* state = PlayerState::Current()) {
         state->platformTag = "ipad";
     }
-    Widgets().AttachChild(new MyBoard(*this));
+    Widgets().AttachChild(new MyBoard(*this, true));
 }
 
 zintra::Menu* MyGameApp::CreateScreenTransition(zintra::Menu* menu) {

@@ -3,8 +3,10 @@
 #include "app/GameApp.h"
 #include "game/rules/Catalogue.h"
 #include "game/rules/ProfileManager.h"
+#include "game/rules/PuzzleRef.h"
 
 #include <memory>
+#include <optional>
 
 namespace glimmora {
 
@@ -32,18 +34,28 @@ public:
 
     // ProfileHost
     void SetPlayerName(const std::string& name) override { playerName_ = name; }
+    std::string CurrentPlayerName() const override { return playerName_; }
     void OnPlayerNameChosen(const std::string& name) override { CheckDeveloperCode(name); }
     // Adds "developer_code_texts": the localized texts are read again.
     bool CheckDeveloperCode(const std::string& code) override;
     bool IsScreenSaver() const override { return isScreenSaver_; }
 
 protected:
+    // "-puzzle=MODE,SET,INDEX": once loading is done, that puzzle opens at once (numbers from 0).
+    void HandleOption(const std::string& name, const std::string& value) override;
+    bool SkipToTitle() const override { return requestedPuzzle_.has_value(); }
+    void OnLoaderFinished() override;
     int ProductLoaderSteps() const override { return 6; }
     void RunLoaderTasks() override;
     zintra::Widget* CreateTitleScreen() override;
 
 private:
+    // The puzzle of "-puzzle", through the puzzle loading screen without its level intro, for a
+    // player named "Player" when there is none yet. A puzzle outside the catalogue ends the run.
+    void OpenRequestedPuzzle();
+
     Catalogue catalogue_;
+    std::optional<PuzzleRef> requestedPuzzle_;
     std::unique_ptr<ProfileManager> profiles_;
     std::string playerName_;
 };

@@ -1,5 +1,8 @@
 #include "game/screens/OptionsMenu.h"
 
+#include "game/screens/GameConfirmations.h"
+#include "game/screens/InfoScreens.h"
+
 #include "audio/SoundPlayer.h"
 #include "controls/Checkbox.h"
 #include "controls/Slider.h"
@@ -207,8 +210,23 @@ void OptionsMenu::DoAction(const std::string& action, const std::string& paramet
     if (action == "close") {
         SaveProfiles();
         RemoveFromParent();
+    } else if (action == "credits") {
+        SaveProfiles();
+        RemoveFromParent();
+        Show(new CreditsMenu(app_));
+    } else if (action == "main_menu") {
+        SaveProfiles();
+        Show(new ConfirmMainMenu(app_, this));
+    } else if (action == "desk") {
+        SaveProfiles();
+        if (PlayerState* player = PlayerState::Current()) {
+            Show(new ConfirmPuzzleSelectMenu(app_, player->gameKey, player->currentMode,
+                                             player->currentCountry, this));
+        }
+    } else if (action == "restart") {
+        SaveProfiles();
+        Show(new ConfirmRestartPuzzle(app_, this));
     }
-    // "credits", "main_menu", "desk" and "restart" open screens of the play and story flow.
 }
 
 void OptionsMenu::Paint(zintra::Graphics& g) {

@@ -1,0 +1,66 @@
+#include "game/screens/GameConfirmations.h"
+
+#include "game/rules/PlayerState.h"
+#include "game/screens/LoadingScreens.h"
+#include "game/screens/MainMenu.h"
+#include "game/screens/MyGameApp.h"
+#include "game/screens/PlayPuzzleMenu.h"
+#include "menus/MenuEnvironment.h"
+
+namespace glimmora {
+
+namespace {
+
+// Closes every open menu (the confirmation too) around opening `next`.
+void ReplaceAllMenus(MyGameApp& app, zintra::Menu* next) {
+    zintra::MenuEnvironment& menus = app.Menus();
+    menus.StopAllSounds();
+    menus.CloseAllMenusBegin();
+    zintra::Menu::Show(next);
+    menus.CloseAllMenusEnd();
+}
+
+} // namespace
+
+ConfirmMainMenu::ConfirmMainMenu(MyGameApp& app, zintra::Menu* menuBehind)
+    : ShadedConfirmMenu(app.Menus(), "return_to_menu_title", "return_to_menu_text", "button_menu",
+                        "button_cancel", menuBehind),
+      app_(app) {}
+
+void ConfirmMainMenu::Confirmed() {
+    ReplaceAllMenus(app_, new MainMenu(app_, false));
+}
+
+ConfirmPuzzleSelectMenu::ConfirmPuzzleSelectMenu(MyGameApp& app, const std::string& gameKey, int mode,
+                                                 int set, zintra::Menu* menuBehind)
+    : ShadedConfirmMenu(app.Menus(), mode > 0 ? "return_to_desk_title" : "return_to_museum_title",
+                        mode > 0 ? "return_to_desk_text" : "return_to_museum_text",
+                        mode > 0 ? "button_desk" : "button_museum", "button_cancel", menuBehind),
+      app_(app), mode_(mode), set_(set) {}
+
+void ConfirmPuzzleSelectMenu::Confirmed() {
+    if (PlayerState* player = PlayerState::Current()) {
+        player->currentMode = mode_;
+        player->currentCountry = set_;
+    }
+    // The set's art may have gone with the play screen's: the set loading screen brings it back
+    // before the puzzle selection opens.
+    ReplaceAllMenus(app_, new SetLoadingMenu(app_));
+}
+
+ConfirmRestartPuzzle::ConfirmRestartPuzzle(MyGameApp& app, zintra::Menu* menuBehind)
+    : ShadedConfirmMenu(app.Menus(), "restart_title", "restart_text", "button_restart", "button_cancel",
+                        menuBehind),
+      app_(app) {}
+
+void ConfirmRestartPuzzle::Confirmed() {
+    PlayerState* player = PlayerState::Current();
+    if (!player) {
+        RemoveFromParent();
+        return;
+    }
+    PuzzleRef puzzle{player->gameKey, player->currentMode, player->currentCountry, player->currentPuzzle};
+    ReplaceAllMenus(app_, new PlayPuzzleMenu(app_, puzzle));
+}
+
+} // namespace glimmora
