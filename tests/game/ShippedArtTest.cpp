@@ -35,7 +35,7 @@ std::map<std::string, Listed> ReadArtTable() {
     std::smatch m;
     while (std::getline(in, line)) {
         if (std::regex_search(line, m, row)) {
-            table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+            table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), ""};
         }
     }
     return table;
@@ -65,7 +65,8 @@ Catalogue ReadCatalogue(const std::string& path) {
         };
         if (item.value == "image") {
             catalogue.images[attribute("name", "")] = {0, 0, std::stoi(attribute("cols", "1")),
-                                                       std::stoi(attribute("rows", "1")), attribute("path", "")};
+                                                       std::stoi(attribute("rows", "1")),
+                                                       attribute("path", "")};
         } else if (item.value == "dynamic") {
             catalogue.dynamicFolders.insert(attribute("path", ""));
         } else if (item.value == "alias" && item.attributes.count("image") != 0) {
