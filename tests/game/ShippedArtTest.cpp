@@ -23,6 +23,7 @@ struct Listed {
     int height = 0;
     int cols = 0;
     int rows = 0;
+    std::string path; // the catalogue's folder, "images" or a dynamic folder under it
 };
 
 // The README's image table: "| `Name` | W x H | C x R | ...".
@@ -34,15 +35,16 @@ std::map<std::string, Listed> ReadArtTable() {
     std::smatch m;
     while (std::getline(in, line)) {
         if (std::regex_search(line, m, row)) {
-            table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+            table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), ""};
         }
     }
     return table;
 }
 
 struct Catalogue {
-    std::map<std::string, Listed> images; // cols and rows only
+    std::map<std::string, Listed> images; // cols, rows and path only
     std::map<std::string, std::string> aliases;
+    std::set<std::string> dynamicFolders;
     bool read = false;
 };
 
@@ -63,7 +65,10 @@ Catalogue ReadCatalogue(const std::string& path) {
         };
         if (item.value == "image") {
             catalogue.images[attribute("name", "")] = {0, 0, std::stoi(attribute("cols", "1")),
-                                                       std::stoi(attribute("rows", "1"))};
+                                                       std::stoi(attribute("rows", "1")),
+                                                       attribute("path", "")};
+        } else if (item.value == "dynamic") {
+            catalogue.dynamicFolders.insert(attribute("path", ""));
         } else if (item.value == "alias" && item.attributes.count("image") != 0) {
             catalogue.aliases[attribute("name", "")] = attribute("image", "");
         }
@@ -89,7 +94,8 @@ TEST_F(ShippedArt, EveryRegisteredImageIsBuiltAsListed) {
         SCOPED_TRACE(name);
         auto listed = table_.find(name);
         ASSERT_NE(listed, table_.end()) << "not listed in content/art/README.md";
-        std::unique_ptr<zintra::ImageData> image = zintra::ReadPng(kData + "images/" + name + ".png");
+        std::unique_ptr<zintra::ImageData> image =
+            zintra::ReadPng(kData + registered.path + "/" + name + ".png");
         ASSERT_NE(image, nullptr) << "not built";
         EXPECT_EQ(image->width, listed->second.width);
         EXPECT_EQ(image->height, listed->second.height);
@@ -123,6 +129,29 @@ TEST_F(ShippedArt, EveryGridSizeHasItsBoardArt) {
             EXPECT_EQ(catalogue_.images.count(name), 1u) << name;
         }
     }
+}
+
+// The set loading screen loads the images whose path holds the set's name key, and the scripts show
+// the picture named KEY_background: every set needs one, on demand, where that filter finds it.
+TEST_F(ShippedArt, EverySetHasABackdropItsLoadingScreenFinds) {
+    zintra::XMLParser parser;
+    ASSERT_TRUE(parser.OpenSource(kData + "properties/sets7.xml"));
+    zintra::XmlItem item;
+    int checked = 0;
+    while (parser.ReadItem(item)) {
+        if (item.kind != zintra::XmlItemKind::StartTag || item.value != "set") {
+            continue;
+        }
+        const std::string key = item.attributes["name"];
+        SCOPED_TRACE(key);
+        auto image = catalogue_.images.find(key + "_background");
+        ASSERT_NE(image, catalogue_.images.end()) << "no backdrop registered";
+        const std::string path = image->second.path + "/" + image->first;
+        EXPECT_NE(path.find(key), std::string::npos);
+        EXPECT_EQ(catalogue_.dynamicFolders.count(image->second.path), 1u) << "not loaded on demand";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 17);
 }
 
 // Every story set's map button must stand on land, so the map and the set positions must use
