@@ -1,5 +1,7 @@
 #include "game/rules/PlayerState.h"
 
+#include <algorithm>
+
 #include "game/rules/Catalogue.h"
 #include "game/rules/GameKey.h"
 
@@ -156,6 +158,19 @@ CompletionResult PlayerState::CompletePuzzle(int mode, int set, int puzzle, int 
         result.unlockedBonus = true;
     }
     return result;
+}
+
+PuzzleProgress& PlayerState::PuzzleRecord(const Catalogue& catalogue, const PuzzleRef& puzzle) {
+    std::vector<SetProgress>& sets = progress[puzzle.mode];
+    if (static_cast<int>(sets.size()) <= puzzle.set) {
+        sets.resize(static_cast<size_t>(puzzle.set) + 1);
+    }
+    SetProgress& set = sets[puzzle.set];
+    int count = std::max(catalogue.PuzzleCount(puzzle.gameKey, puzzle.mode, puzzle.set), puzzle.puzzle + 1);
+    if (static_cast<int>(set.puzzles.size()) < count) {
+        set.puzzles.resize(static_cast<size_t>(count));
+    }
+    return set.puzzles[puzzle.puzzle];
 }
 
 } // namespace glimmora

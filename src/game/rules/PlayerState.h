@@ -97,6 +97,10 @@ public:
     CompletionResult CompletePuzzle(int mode, int set, int puzzle, int seconds, bool withoutHints,
                                     bool withoutMistakes, int setsBeforeExtraPuzzles);
 
+    // The record of a puzzle; the mode's set list and the set's puzzle list grow to hold it, the
+    // puzzle list at least to the catalogue's count.
+    PuzzleProgress& PuzzleRecord(const Catalogue& catalogue, const PuzzleRef& puzzle);
+
     std::array<std::vector<SetProgress>, kModeCount> progress;
     int32_t currentCountry = 0; // current set of the current mode
     std::string gameName;

@@ -8,6 +8,7 @@
 #include "game/rules/PlayerState.h"
 #include "game/screens/LoadingScreens.h"
 #include "game/screens/MyGameApp.h"
+#include "game/screens/ScreenText.h"
 #include "game/screens/SelectionScreens.h"
 #include "menus/ConfirmMenu.h"
 #include "menus/MenuEnvironment.h"
@@ -18,26 +19,6 @@
 namespace glimmora {
 
 namespace {
-
-std::string Formatted(const std::string& format, int first, int second = 0) {
-    char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), first, second);
-    return text;
-}
-
-// The progress record of a puzzle, the set's list lengthened to the catalogue's count when short.
-PuzzleProgress& Record(PlayerState& player, Catalogue& catalogue, const PuzzleRef& puzzle) {
-    std::vector<SetProgress>& sets = player.progress[puzzle.mode];
-    if (static_cast<int>(sets.size()) <= puzzle.set) {
-        sets.resize(static_cast<size_t>(puzzle.set) + 1);
-    }
-    SetProgress& set = sets[puzzle.set];
-    int count = std::max(catalogue.PuzzleCount(puzzle.gameKey, puzzle.mode, puzzle.set), puzzle.puzzle + 1);
-    if (static_cast<int>(set.puzzles.size()) < count) {
-        set.puzzles.resize(static_cast<size_t>(count));
-    }
-    return set.puzzles[puzzle.puzzle];
-}
 
 SetProgress* SetRecord(PlayerState& player, int mode, int set) {
     std::vector<SetProgress>& sets = player.progress[mode];
@@ -55,10 +36,10 @@ LevelStatusMenu::LevelStatusMenu(MyGameApp& app, const std::string& animation, c
     zintra::VariableMap& variables = Variables();
     variables["puzzle_name"] = zintra::Value::String(app.GetCatalogue().Puzzle(puzzle).name);
     variables["puzzle_time"] =
-        zintra::Value::String(Formatted(host.Localize("complete_time"), seconds / 60, seconds % 60));
+        zintra::Value::String(FormatText(host.Localize("complete_time"), seconds / 60, seconds % 60));
     variables["puzzle_mistakes"] =
-        zintra::Value::String(Formatted(host.Localize("complete_mistakes"), mistakes));
-    variables["puzzle_hints"] = zintra::Value::String(Formatted(host.Localize("complete_hints"), hintsUsed));
+        zintra::Value::String(FormatText(host.Localize("complete_mistakes"), mistakes));
+    variables["puzzle_hints"] = zintra::Value::String(FormatText(host.Localize("complete_hints"), hintsUsed));
     Play(animation);
 }
 
@@ -148,7 +129,7 @@ void LevelCompleteMenu::TakeArtGrid(PlayArtGrid* artGrid) {
 
 void LevelCompleteMenu::RecordIntroductionSet() {
     Catalogue& catalogue = app_.GetCatalogue();
-    Record(player_, catalogue, puzzle_).completed = true;
+    player_.PuzzleRecord(catalogue, puzzle_).completed = true;
     nextPuzzle_ = puzzle_.puzzle + 1;
     player_.currentPuzzle += 1;
     int count = catalogue.PuzzleCount(puzzle_.gameKey, puzzle_.mode, puzzle_.set);
@@ -166,7 +147,7 @@ void LevelCompleteMenu::RecordIntroductionSet() {
 }
 
 void LevelCompleteMenu::RecordStars(int mistakes, int hintsUsed) {
-    PuzzleProgress& record = Record(player_, app_.GetCatalogue(), puzzle_);
+    PuzzleProgress& record = player_.PuzzleRecord(app_.GetCatalogue(), puzzle_);
     zintra::VariableMap& variables = Variables();
     variables["was_completed"] = zintra::Value::Bool(record.completed);
     variables["was_without_hints"] = zintra::Value::Bool(record.withoutHints);
@@ -203,7 +184,7 @@ void LevelCompleteMenu::Continue() {
         Replace(new SetLoadingMenu(app_));
         return;
     }
-    Record(player_, catalogue, puzzle_).completed = true;
+    player_.PuzzleRecord(catalogue, puzzle_).completed = true;
     int setCount = catalogue.SetCount(puzzle_.gameKey, puzzle_.mode);
     int following = std::min(puzzle_.set + 1, setCount - 1);
     if (!IsLastOfSet()) {

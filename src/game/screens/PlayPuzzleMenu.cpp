@@ -11,6 +11,7 @@
 #include "game/screens/LevelScreens.h"
 #include "game/screens/MyGameApp.h"
 #include "game/screens/OptionsMenu.h"
+#include "game/screens/ScreenText.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
 #include "menus/ConfirmMenu.h"
@@ -36,12 +37,6 @@ std::string PlayDefinition(Catalogue& catalogue, const PuzzleRef& puzzle) {
     return "default_play";
 }
 
-std::string Formatted(const std::string& format, int first, int second) {
-    char text[256];
-    std::snprintf(text, sizeof text, format.c_str(), first, second);
-    return text;
-}
-
 int IntArgument(zintra::AnimationWidget& screen, const zintra::AnimationCommand& command, const char* name) {
     return zintra::CommandArguments(screen, command).Int(name, 0);
 }
@@ -49,8 +44,7 @@ int IntArgument(zintra::AnimationWidget& screen, const zintra::AnimationCommand&
 } // namespace
 
 PlayPuzzleMenu::PlayPuzzleMenu(MyGameApp& app, const PuzzleRef& puzzle)
-    : Menu(app.Menus(), nullptr, false, false), app_(app), puzzle_(puzzle),
-      player_(PlayerState::Current()) {
+    : Menu(app.Menus(), nullptr, false, false), app_(app), puzzle_(puzzle), player_(PlayerState::Current()) {
     SetName("play_puzzle_menu");
     platformTag_ = player_ ? player_->platformTag : std::string();
     introSet_ = puzzle.gameKey == "glimmora7" && puzzle.mode == kStoryMode && puzzle.set == 0;
@@ -112,7 +106,7 @@ void PlayPuzzleMenu::StartIntro() {
     variables["c_puzzlename"] =
         zintra::Value::String(completed ? Localize(catalogue.Puzzle(puzzle_).name) : std::string("???"));
     variables["c_time"] =
-        zintra::Value::String(Formatted(Localize("puzzle_time"), time_ / 6000, time_ / 100 % 60));
+        zintra::Value::String(FormatText(Localize("puzzle_time"), time_ / 6000, time_ / 100 % 60));
     state_ = PlayScreenState::Intro;
     Play("play_puzzle_menu_" + platformTag_);
 }
@@ -174,7 +168,7 @@ void PlayPuzzleMenu::BuildPlayingField(int x, int y, int mX, int mY) {
 
 void PlayPuzzleMenu::MakeTimeLabel(int x, int y) {
     timeLabel_ = new zintra::TextLabel(
-        Formatted(Localize("puzzle_time"), 0, 0), static_cast<float>(x + PlatformConstant("timer_text_x_")),
+        FormatText(Localize("puzzle_time"), 0, 0), static_cast<float>(x + PlatformConstant("timer_text_x_")),
         static_cast<float>(y + PlatformConstant("timer_text_y_")), "hud_text", 0, -1, -1, -1);
     AddToHud(timeLabel_);
 }
@@ -430,7 +424,7 @@ void PlayPuzzleMenu::UpdatePlaying() {
 
 void PlayPuzzleMenu::ShowTime() {
     if (timeLabel_) {
-        timeLabel_->SetText(Formatted(Localize("puzzle_time"), time_ / 6000, time_ / 100 % 60));
+        timeLabel_->SetText(FormatText(Localize("puzzle_time"), time_ / 6000, time_ / 100 % 60));
     }
 }
 
@@ -502,13 +496,8 @@ void PlayPuzzleMenu::EndPuzzle() {
 void PlayPuzzleMenu::RecordCompletion() {
     Catalogue& catalogue = app_.GetCatalogue();
     int seconds = time_ / 100;
-    if (player_ && puzzle_.set < static_cast<int>(player_->progress[puzzle_.mode].size())) {
-        SetProgress& set = player_->progress[puzzle_.mode][puzzle_.set];
-        int count = catalogue.PuzzleCount(puzzle_.gameKey, puzzle_.mode, puzzle_.set);
-        if (static_cast<int>(set.puzzles.size()) < count) {
-            set.puzzles.resize(static_cast<size_t>(count));
-        }
-        PuzzleProgress& record = set.puzzles[puzzle_.puzzle];
+    if (player_) {
+        PuzzleProgress& record = player_->PuzzleRecord(catalogue, puzzle_);
         if (record.bestTime == 0 || record.bestTime > seconds) {
             record.bestTime = seconds;
         }

@@ -7,6 +7,7 @@
 #include "game/screens/LoadingScreens.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MyGameApp.h"
+#include "game/screens/ScreenText.h"
 #include "game/screens/ScreenTransition.h"
 #include "gfx/Graphics.h"
 #include "gfx/Image.h"
@@ -19,18 +20,6 @@
 namespace glimmora {
 
 namespace {
-
-std::string Formatted(const std::string& format, const std::string& text) {
-    char out[512];
-    std::snprintf(out, sizeof out, format.c_str(), text.c_str());
-    return out;
-}
-
-std::string Formatted(const std::string& format, int first, int second) {
-    char out[512];
-    std::snprintf(out, sizeof out, format.c_str(), first, second);
-    return out;
-}
 
 bool ImageExists(zintra::AnimationEnvironment& environment, const std::string& name) {
     return !name.empty() && environment.Host().FindImage(name) != nullptr;
@@ -210,7 +199,7 @@ void PuzzleSelectMenu::ShowInformation(int index) {
         } else {
             nameLabel_->SetText(host.Localize(record->name));
             timeLabel_->SetText(
-                Formatted(host.Localize("exhibit_time"), record->bestTime / 60, record->bestTime % 60));
+                FormatText(host.Localize("exhibit_time"), record->bestTime / 60, record->bestTime % 60));
         }
     }
     SetProgress* progress = Progress();
@@ -573,7 +562,7 @@ void SelectSetMenu::SetColumn(const zintra::AnimationCommand& command) {
     zintra::ExpressionHost& host = Environment().Host();
     for (int made = static_cast<int>(buttons_.size()), i = 0; i < count && made < total; ++i, ++made) {
         const SetEntry& set = catalogue.Set(gameKey_, mode_, made);
-        std::string label = host.Localize(Formatted("%s_short", set.name));
+        std::string label = host.Localize(FormatText("%s_short", set.name));
         auto* button =
             new zintra::ButtonWidget(Environment(), x, y, image.empty() ? "menubutton" : image, label, false);
         button->Move(x - static_cast<float>(button->Width() / 2), y);
@@ -615,7 +604,7 @@ void SelectSetMenu::UpdateInfo(int set) {
     }
     int remaining = entry.unlock - completedStorySets_;
     if (remaining > 1) {
-        infoText_ = Formatted(host.Localize("bonus_set_locked_plural"), remaining, 0);
+        infoText_ = FormatText(host.Localize("bonus_set_locked_plural"), remaining, 0);
     } else if (remaining == 1) {
         infoText_ = host.Localize("bonus_set_locked_singular");
     }
