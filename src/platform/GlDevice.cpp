@@ -1,5 +1,7 @@
 #include "platform/GlDevice.h"
 
+#include "platform/Window.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -178,7 +180,7 @@ void GlDevice::GetDrawableSize(int* width, int* height) const {
     *width = 0;
     *height = 0;
     if (window_ != nullptr) {
-        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), width, height);
+        platform::Window::RealDrawableSize(window_, *width, *height);
     }
 }
 

@@ -1,6 +1,7 @@
 // The game's driver mode, run as a separate process the way tests and bug reports use it.
 #include "gfx/ImageCodecs.h"
 #include "gfx/ImageData.h"
+#include "support/Command.h"
 
 #include <gtest/gtest.h>
 
@@ -18,30 +19,15 @@ namespace {
 
 const std::string kGame = GLIMMORA_BINARY_DIR "/glimmora7";
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using RunResult = CommandResult;
 
 std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "glimmora_driver_" + std::to_string(getpid()) + "_" + name;
 }
 
 RunResult RunGame(const std::string& arguments) {
-    RunResult result;
-    std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        result.output += buffer;
-    }
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + arguments +
+                      " 2>/dev/null");
 }
 
 std::string WriteScript(const std::string& name, const std::string& text) {
@@ -214,35 +200,15 @@ TEST(DriverMode, QuitEndsTheRunEarly) {
 
 TEST(DriverMode, ABadScriptIsRefusedWithItsLine) {
     std::string script = WriteScript("bad.txt", "1 move 1 2\n2 fly away\n");
-    std::string command = "SDL_VIDEODRIVER=offscreen " + kGame + " -driver=" + script + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        output += buffer;
-    }
-    int status = pclose(pipe);
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(output.find("line 2: unknown command 'fly'"), std::string::npos) << output;
+    RunResult run = RunCommand("SDL_VIDEODRIVER=offscreen " + kGame + " -driver=" + script + " 2>&1");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("line 2: unknown command 'fly'"), std::string::npos) << run.output;
 }
 
 // Runs the game with its own application-data folder; standard error is returned with the output.
 RunResult RunWithDataHome(const std::string& dataHome, const std::string& arguments) {
-    RunResult result;
-    std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome +
-                          "' " + kGame + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return result;
-    }
-    char buffer[512];
-    while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
-        result.output += buffer;
-    }
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunCommand("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome +
+                      "' " + kGame + " " + arguments + " 2>&1");
 }
 
 TEST(CommandLine, AnUnknownOptionEndsTheGameAfterTheReport) {
