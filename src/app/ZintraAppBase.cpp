@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <utility>
 
@@ -116,8 +117,9 @@ void ZintraAppBase::Initialize() {
         }
         screenSaverFilter_ = std::make_unique<ScreenSaverFilter>(screenSaverParent_ != 0);
     }
-    if (!programFolder_.empty()) {
-        platform::ChangeWorkingFolder(programFolder_);
+    if (!LocateData()) {
+        Shutdown();
+        return;
     }
     pak_ = std::make_unique<PakInterface>();
     pak_->MountArchive("main.pak");
@@ -135,6 +137,7 @@ void ZintraAppBase::Initialize() {
     random_.seed(seed);
     std::srand(seed);
     BeforeWindow();
+    platform::Window::SetIdentity(productName_, desktopId_);
     widgetManager_->SetArea({0, 0, width_, height_}, {0, 0, width_, height_});
     if (!driverMode_ && !CheckDesktopSize()) {
         return;
@@ -150,6 +153,33 @@ void ZintraAppBase::Initialize() {
     }
     AfterInitialize();
     initialized_ = true;
+}
+
+bool ZintraAppBase::LocateData() {
+    static const char kArchive[] = "main.pak";
+    std::vector<std::string> folders{programFolder_};
+    if (!programFolderGiven_) {
+        for (const std::string& folder : dataFolders_) {
+            folders.push_back(programFolder_ + folder);
+        }
+    }
+    std::string tried;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        // Still in the launch folder: a relative -changedir counts from there.
+        std::filesystem::path path =
+            std::filesystem::absolute(std::filesystem::path(folder) / kArchive, error);
+        path = path.lexically_normal();
+        // Loose files beside the archive are read from there too.
+        std::string parent = path.has_parent_path() ? path.parent_path().string() : ".";
+        if (std::filesystem::is_regular_file(path, error) && platform::ChangeWorkingFolder(parent)) {
+            return true;
+        }
+        tried += "\n" + path.string();
+    }
+    FatalError(std::string("The game's data file ") + kArchive + " was not found. Looked for:" + tried);
+    exitCode_ = 1;
+    return false;
 }
 
 void ZintraAppBase::ReadConfig() {
@@ -231,7 +261,9 @@ void ZintraAppBase::UpdateDeviceCursor() {
     }
     int x = 0;
     int y = 0;
-    if (window_ == nullptr || !window_->OwnPointerPosition(x, y)) {
+    if (window_ != nullptr) {
+        window_->PointerPosition(x, y);
+    } else {
         platform::MousePosition(x, y);
     }
     if (x != cursorThreadX_ || y != cursorThreadY_) {
