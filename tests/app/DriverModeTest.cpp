@@ -229,6 +229,18 @@ TEST(Settings, ARunLeavesItsSettingsMarkedAsFinished) {
     EXPECT_NE(settings.find(" in-progress=\"0\" "), std::string::npos) << settings;
 }
 
+// Whether a process has a handler of its own for SIGTERM (its caught-signals mask says so).
+bool CatchesSigterm(pid_t process) {
+    std::ifstream status("/proc/" + std::to_string(process) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 TEST(Termination, SigtermEndsARealTimeRunCleanly) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -239,7 +251,12 @@ TEST(Termination, SigtermEndsARealTimeRunCleanly) {
         execl(kGame.c_str(), kGame.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    // Whether the signal comes early or late in the start-up, the run must end with 0.
+    // Whether the signal comes early or late in the start-up, the run must end with 0. Until the
+    // game has taken the signal over, it ends any program: on a loaded machine the sanitized build
+    // takes a while to get there, so the clock starts when it has.
+    for (int i = 0; i < 2000 && !CatchesSigterm(child); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     kill(child, SIGTERM);
     int status = 0;
