@@ -8,6 +8,10 @@
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     auto app = std::make_unique<glimmora::MyGameApp>();
+    // An installed copy keeps its data apart from the program (bin/ and share/glimmora7/); a build
+    // tree has main.pak beside the program.
+    app->AddDataFolder(GLIMMORA_DATA_FROM_PROGRAM);
+    app->SetDesktopIdentity(GLIMMORA_DESKTOP_ID, "icons/GameIcon.png");
     app->ReadCommandLine(arguments);
     app->Initialize();
     app->Run();

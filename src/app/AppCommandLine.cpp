@@ -4,13 +4,35 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace zintra {
 
 namespace {
+
+// The options --help lists, in its order: the driver's first, then the game's own (OptionHelp of
+// the game's app), then these; the screen saver's own /p and /c are left out, as the desktop's
+// saver settings pass them.
+using OptionHelp = ZintraAppBase::OptionHelp;
+
+constexpr OptionHelp kDriverOptionHelp[] = {
+    {"-driver=SCRIPT", "driver mode: a deterministic run on a virtual clock with the input events\n"
+                       "of SCRIPT (one 'TICK COMMAND ARGS' a line; empty: no input), headless"},
+    {"-ticks=N", "driver mode: end after N updates"},
+    {"-seed=N", "driver mode: the random seed (1 when not given)"},
+    {"-window", "driver mode: show the window instead of running headless"},
+};
+constexpr OptionHelp kStartOptionHelp[] = {
+    {"-changedir=FOLDER", "read the game's data (main.pak) from FOLDER"},
+    {"-screensaver", "run as a screen saver"},
+    {"-crash", "accepted for old launchers and ignored"},
+    {"-h, --help", "show this help and exit"},
+    {"--version", "show the version and exit"},
+};
 
 bool EqualsNoCase(const std::string& text, const char* other) {
     size_t i = 0;
@@ -23,12 +45,33 @@ bool EqualsNoCase(const std::string& text, const char* other) {
     return i == text.size() && other[i] == 0;
 }
 
+// "v1.0" as "1.0".
+std::string VersionNumber(const std::string& version) {
+    return !version.empty() && (version[0] == 'v' || version[0] == 'V') ? version.substr(1) : version;
+}
+
 // An argument as the command line shows it: quoted when it holds a blank or is empty.
 std::string Quoted(const std::string& argument) {
     if (!argument.empty() && argument.find(' ') == std::string::npos) {
         return argument;
     }
     return "\"" + argument + "\"";
+}
+
+// One option's lines: the option, then its text in a column, one line of text a line.
+std::string HelpLines(const OptionHelp& help) {
+    constexpr size_t kColumn = 22;
+    std::string lines;
+    std::string line = std::string("  ") + help.option;
+    for (const char* start = help.text; *start != 0;) {
+        const char* end = std::strchr(start, '\n');
+        size_t length = end != nullptr ? static_cast<size_t>(end - start) : std::strlen(start);
+        line.resize(std::max(line.size() + 1, kColumn), ' ');
+        lines += line + std::string(start, length) + "\n";
+        line.clear();
+        start += length + (end != nullptr ? 1 : 0);
+    }
+    return lines;
 }
 
 } // namespace
@@ -114,9 +157,35 @@ void ZintraAppBase::SplitCommandLine(const std::string& text) {
     }
 }
 
+std::string ZintraAppBase::HelpText(const std::string& programName) const {
+    std::string text = "Usage: " + programName + " [OPTION]...\n" + productName_ + " " +
+                       VersionNumber(version_) + "\n\nOptions (a value follows '=' or ':'):\n";
+    std::vector<OptionHelp> options(std::begin(kDriverOptionHelp), std::end(kDriverOptionHelp));
+    std::vector<OptionHelp> gameOptions = GameOptionHelp();
+    options.insert(options.end(), gameOptions.begin(), gameOptions.end());
+    options.insert(options.end(), std::begin(kStartOptionHelp), std::end(kStartOptionHelp));
+    for (const OptionHelp& help : options) {
+        text += HelpLines(help);
+    }
+    return text;
+}
+
 void ZintraAppBase::HandleOption(const std::string& name, const std::string& value) {
     if (name == "-crash") {
         return; // crash reports are the system's core dumps here
+    }
+    // Both end the run before it starts, with exit code 0.
+    if (name == "--help" || name == "-h") {
+        std::string program = platform::ExecutablePath();
+        program = program.substr(program.rfind('/') + 1);
+        std::fputs(HelpText(program.empty() ? productName_ : program).c_str(), stdout);
+        Shutdown();
+        return;
+    }
+    if (name == "--version") {
+        std::printf("%s %s\n", productName_.c_str(), VersionNumber(version_).c_str());
+        Shutdown();
+        return;
     }
     if (name == "-screensaver") {
         isScreenSaver_ = true;
@@ -148,6 +217,7 @@ void ZintraAppBase::HandleOption(const std::string& name, const std::string& val
     }
     if (!isScreenSaver_) {
         if (name == "-changedir") {
+            programFolderGiven_ = true;
             programFolder_ = value;
             if (!programFolder_.empty() && programFolder_.back() != '/') {
                 programFolder_ += '/';

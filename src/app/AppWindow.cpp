@@ -4,6 +4,7 @@
 #include "app/WindowPlacement.h"
 #include "gfx/DeviceInfo.h"
 #include "gfx/Graphics.h"
+#include "gfx/ImageCodecs.h"
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
 #include "gfx/ShaderProgram.h"
@@ -100,6 +101,7 @@ bool ZintraAppBase::MakeWindow() {
         return false;
     }
     windowedNow_ = options.windowed;
+    ApplyWindowIcon();
 
     if (device_ == nullptr) {
         device_ = std::make_unique<RenderDevice>();
@@ -132,6 +134,15 @@ bool ZintraAppBase::MakeWindow() {
     }
     ApplyMouseSpeed(false);
     return true;
+}
+
+void ZintraAppBase::ApplyWindowIcon() {
+    if (window_ == nullptr || windowIconPath_.empty()) {
+        return;
+    }
+    if (std::unique_ptr<ImageData> icon = GetImageData(windowIconPath_, false)) {
+        window_->SetIcon(icon->pixels.data(), icon->width, icon->height);
+    }
 }
 
 DeviceConfig ZintraAppBase::DeviceConfigForWindow() const {

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -118,8 +119,9 @@ void ZintraAppBase::Initialize() {
         }
         screenSaverFilter_ = std::make_unique<ScreenSaverFilter>(screenSaverParent_ != 0);
     }
-    if (!programFolder_.empty()) {
-        platform::ChangeWorkingFolder(programFolder_);
+    if (!LocateData()) {
+        Shutdown();
+        return;
     }
     pak_ = std::make_unique<PakInterface>();
     pak_->MountArchive("main.pak");
@@ -137,6 +139,7 @@ void ZintraAppBase::Initialize() {
     random_.seed(seed);
     std::srand(seed);
     BeforeWindow();
+    platform::Window::SetIdentity(productName_, desktopId_);
     widgetManager_->SetArea({0, 0, width_, height_}, {0, 0, width_, height_});
     if (!driverMode_ && !CheckDesktopSize()) {
         return;
@@ -152,6 +155,33 @@ void ZintraAppBase::Initialize() {
     }
     AfterInitialize();
     initialized_ = true;
+}
+
+bool ZintraAppBase::LocateData() {
+    static const char kArchive[] = "main.pak";
+    std::vector<std::string> folders{programFolder_};
+    if (!programFolderGiven_) {
+        for (const std::string& folder : dataFolders_) {
+            folders.push_back(programFolder_ + folder);
+        }
+    }
+    std::string tried;
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        // Still in the launch folder: a relative -changedir counts from there.
+        std::filesystem::path path =
+            std::filesystem::absolute(std::filesystem::path(folder) / kArchive, error);
+        path = path.lexically_normal();
+        // Loose files beside the archive are read from there too.
+        std::string parent = path.has_parent_path() ? path.parent_path().string() : ".";
+        if (std::filesystem::is_regular_file(path, error) && platform::ChangeWorkingFolder(parent)) {
+            return true;
+        }
+        tried += "\n" + path.string();
+    }
+    FatalError(std::string("The game's data file ") + kArchive + " was not found. Looked for:" + tried);
+    exitCode_ = 1;
+    return false;
 }
 
 void ZintraAppBase::ReadConfig() {
@@ -171,6 +201,83 @@ void ZintraAppBase::BringToFront() {
     }
 }
 
+<<<<<<< HEAD
+=======
+void ZintraAppBase::CreateAudio() {
+    mixer_ = std::make_unique<Mixer>();
+    audioOut_ = std::make_unique<AudioOut>();
+    // Without an audio device the game runs silent: the managers get no mixer.
+    Mixer* mixer = audioOut_->Open(*mixer_) ? mixer_.get() : nullptr;
+    soundManager_ = std::make_unique<MixerSoundManager>(mixer, OpenAudioFile, appDataFolder_);
+    music_ = std::make_unique<StreamTrackInterface>(mixer, OpenAudioFile);
+    audio_.SetSoundManager(soundManager_.get());
+    audio_.SetTrackInterface(music_.get());
+    audio_.SetSoundVolume(audio_.GetSoundVolume());
+    audio_.ApplyContextVolumes();
+}
+
+void ZintraAppBase::ApplyMute(bool muted) {
+    if (muted) {
+        audio_.Mute();
+    } else {
+        audio_.Unmute();
+    }
+}
+
+void ZintraAppBase::TickAudio() {
+    if (music_ != nullptr) {
+        music_->Tick();
+    }
+}
+
+bool ZintraAppBase::RestartDevice() {
+    if (device_ == nullptr || window_ == nullptr) {
+        return false;
+    }
+    device_->ReleaseDeviceResources();
+    SysFont::ReleaseAllDeviceFonts(); // their glyph images are made again on next use
+    if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
+        return false;
+    }
+    PrepareBlendShaders();
+    UpdatePresentationArea();
+    return true;
+}
+
+void ZintraAppBase::PrepareBlendShaders() {
+    static const std::pair<DrawMode, const char*> kBlends[] = {
+        {DrawMode::Multiply, "multiply"}, {DrawMode::Overlay, "overlay"}, {DrawMode::Softlight, "softlight"}};
+    for (size_t i = 0; i < std::size(kBlends); ++i) {
+        device_->SetBlendShader(kBlends[i].first, nullptr);
+        blendShaders_[i].reset();
+        blendShaders_[i] = LoadShader(*device_, kBlends[i].second);
+        device_->SetBlendShader(kBlends[i].first, blendShaders_[i].get());
+    }
+}
+
+bool ZintraAppBase::SaveScreenshot(const std::string& path) {
+    return device_ != nullptr && device_->SaveScreenshot(path);
+}
+
+void ZintraAppBase::UpdateDeviceCursor() {
+    if (device_ == nullptr || !device_->IsSoftwareCursor()) {
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    if (window_ != nullptr) {
+        window_->PointerPosition(x, y);
+    } else {
+        platform::MousePosition(x, y);
+    }
+    if (x != cursorThreadX_ || y != cursorThreadY_) {
+        cursorThreadX_ = x;
+        cursorThreadY_ = y;
+        device_->SetCursorPosition(x, y);
+    }
+}
+
+>>>>>>> install
 void ZintraAppBase::Run() {
     if (!hasMainThread_) {
         mainThreadId_ = std::this_thread::get_id();

@@ -83,6 +83,25 @@ public:
     virtual void SplitCommandLine(const std::string& text);
     virtual void HandleOption(const std::string& name, const std::string& value);
     bool CommandLineRead() const { return commandLineRead_; }
+    // What --help prints: a usage line and the options, one per line.
+    virtual std::string HelpText(const std::string& programName) const;
+    // The options a game adds to the framework's, as --help lists them.
+    struct OptionHelp {
+        const char* option;
+        const char* text; // lines split by '\n'
+    };
+    virtual std::vector<OptionHelp> GameOptionHelp() const { return {}; }
+
+    // Where the data (main.pak) may lie besides the program's own folder, relative to that folder
+    // ("../share/NAME/" for an installed copy); tried in the order added, after the program's
+    // folder. -changedir names the one folder to use instead.
+    void AddDataFolder(const std::string& relativeToProgram) { dataFolders_.push_back(relativeToProgram); }
+    // The desktop entry's id that the window carries (WM_CLASS, app id), and the archive path of
+    // the image the window shows as its icon.
+    void SetDesktopIdentity(const std::string& desktopId, const std::string& iconPath) {
+        desktopId_ = desktopId;
+        windowIconPath_ = iconPath;
+    }
 
     // settings.xml in the application-data folder.
     void ReadSettings();
@@ -275,6 +294,11 @@ protected:
     bool CheckDesktopSize();
     // Where a window of the game's size goes on the desktop.
     void PlaceWindow(platform::WindowOptions& options) const;
+    // Finds the folder that holds main.pak and makes it the working folder; false (after a report
+    // that names every path tried, and exit code 1) when there is none.
+    bool LocateData();
+    // The window's icon from the data, when the application names one.
+    void ApplyWindowIcon();
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted);
     // Polled by the cursor thread every 10 ms to move the device's cursor.
@@ -325,8 +349,12 @@ protected:
     std::string appDataFolder_;
     std::vector<std::string> imageFolders_;
     std::vector<std::string> commandLine_;
-    std::string registryName_; // empty: nothing is written to the key=value store
-    std::string launchFolder_; // the working folder the program was started in
+    std::string registryName_;        // empty: nothing is written to the key=value store
+    std::string launchFolder_;        // the working folder the program was started in
+    bool programFolderGiven_ = false; // by -changedir
+    std::vector<std::string> dataFolders_;
+    std::string desktopId_;
+    std::string windowIconPath_;
 
     // Screen.
     int width_ = 640;

@@ -1,5 +1,7 @@
 #include "platform/GlDevice.h"
 
+#include "platform/Window.h"
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -178,7 +180,7 @@ void GlDevice::GetDrawableSize(int* width, int* height) const {
     *width = 0;
     *height = 0;
     if (window_ != nullptr) {
-        SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), width, height);
+        platform::Window::RealDrawableSize(window_, *width, *height);
     }
 }
 
@@ -701,10 +703,13 @@ void GlDevice::BlitToWindow(const DeviceTexture& source, const IRect& from, cons
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     // Framebuffer rows run top to bottom, the window's bottom to top: the destination is flipped.
-    bool sameSize = from.width == to.width && from.height == to.height;
+    // A whole multiple (1:1, or a HiDPI desktop at 200 %) copies each pixel into a sharp block;
+    // only other scales are filtered.
+    bool wholeScale = from.width > 0 && from.height > 0 && to.width % from.width == 0 &&
+                      to.height % from.height == 0 && to.width / from.width == to.height / from.height;
     glBlitFramebuffer(from.x, from.y, from.x + from.width, from.y + from.height, to.x, windowHeight - to.y,
                       to.x + to.width, windowHeight - (to.y + to.height), GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+                      wholeScale ? GL_NEAREST : GL_LINEAR);
     Check("StretchRect");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     targetValid_ = false;

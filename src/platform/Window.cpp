@@ -3,9 +3,11 @@
 #include "platform/KeyCodes.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <algorithm>
 #include <epoxy/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -34,6 +36,11 @@ public:
 };
 
 constexpr long long kTimerIntervalMs = 10;
+
+// A position in the window system's units as drawable pixels.
+int ToPixels(double position, float scale) {
+    return static_cast<int>(position * scale);
+}
 
 int ButtonCode(Uint8 button, Uint8 clicks) {
     int count = clicks >= 2 ? 2 : 1;
@@ -128,6 +135,38 @@ bool StartVideo(std::string& error) {
 
 } // namespace
 
+void Window::SetIdentity(const std::string& name, const std::string& desktopId) {
+    SDL_SetHintWithPriority(SDL_HINT_APP_NAME, name.c_str(), SDL_HINT_DEFAULT);
+    if (!desktopId.empty()) {
+        // SDL reads these when its video layer starts; WM_CLASS names both the instance and the class.
+        setenv("SDL_VIDEO_X11_WMCLASS", desktopId.c_str(), 0);
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", desktopId.c_str(), 0);
+    }
+}
+
+void Window::RealDrawableSize(void* sdlWindow, int& width, int& height) {
+    auto* window = static_cast<SDL_Window*>(sdlWindow);
+    width = 0;
+    height = 0;
+    if (window == nullptr) {
+        return;
+    }
+#if defined(SDL_VIDEO_DRIVER_X11)
+    // X11 has no scaling in SDL: the X window's own size is the drawable's, in pixels.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0) {
+            width = attributes.width;
+            height = attributes.height;
+            return;
+        }
+    }
+#endif
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
 bool Window::DesktopAreas(DisplayArea& whole, DisplayArea& work, std::string& error) {
     LeakCheckPause pause;
     if (!StartVideo(error)) {
@@ -165,7 +204,10 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(options.parentWindow));
     } else {
         // Resizable, so that the desktop offers the maximize button (which means full screen).
-        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE;
+        // HiDPI: a scaled desktop gives the drawable its full pixels instead of stretching a small
+        // picture (the presentation fits the game into whatever the drawable has).
+        Uint32 flags =
+            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         int x = SDL_WINDOWPOS_CENTERED;
         int y = SDL_WINDOWPOS_CENTERED;
         if (!options.windowed) {
@@ -195,6 +237,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     result->window_ = window;
     result->context_ = context;
     result->foreign_ = options.parentWindow != 0;
+    result->UpdateScale();
     return result;
 }
 
@@ -232,6 +275,7 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
             out.push_back(message);
             return;
         case SDL_WINDOWEVENT:
+            UpdateScale();
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -298,16 +342,16 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
             return;
         case SDL_MOUSEMOTION:
             message.kind = MessageKind::MouseMove;
-            message.x = event.motion.x;
-            message.y = event.motion.y;
+            message.x = ToPixels(event.motion.x, scaleX_);
+            message.y = ToPixels(event.motion.y, scaleY_);
             if (pointerFactor_ != 1.0) {
                 int width = 0;
                 int height = 0;
                 ClientSize(width, height);
                 pointerX_ = std::clamp(pointerX_ + event.motion.xrel * pointerFactor_, 0.0, width - 1.0);
                 pointerY_ = std::clamp(pointerY_ + event.motion.yrel * pointerFactor_, 0.0, height - 1.0);
-                message.x = static_cast<int>(pointerX_);
-                message.y = static_cast<int>(pointerY_);
+                message.x = ToPixels(pointerX_, scaleX_);
+                message.y = ToPixels(pointerY_, scaleY_);
                 ownPointerX_ = message.x;
                 ownPointerY_ = message.y;
             }
@@ -315,11 +359,11 @@ void Window::TranslateEvent(const void* rawEvent, std::vector<WindowMessage>& ou
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            message.x = event.button.x;
-            message.y = event.button.y;
+            message.x = ToPixels(event.button.x, scaleX_);
+            message.y = ToPixels(event.button.y, scaleY_);
             if (pointerFactor_ != 1.0) {
-                message.x = static_cast<int>(pointerX_);
-                message.y = static_cast<int>(pointerY_);
+                message.x = ToPixels(pointerX_, scaleX_);
+                message.y = ToPixels(pointerY_, scaleY_);
             }
             if (event.type == SDL_MOUSEBUTTONUP) {
                 message.kind = MessageKind::ButtonUp;
@@ -375,12 +419,26 @@ void Window::SetTitle(const std::string& title) {
 
 bool Window::SetFullscreen(bool on) {
     auto* window = static_cast<SDL_Window*>(window_);
+    // The desktop's own mode: the window covers the screen and the display is never switched.
     Uint32 flags = on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
     bool done = SDL_SetWindowFullscreen(window, flags) == 0;
     if (!on && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0) {
         SDL_RestoreWindow(window); // the maximize button led to full screen; back means normal
     }
+    UpdateScale();
     return done;
+}
+
+void Window::SetIcon(const uint32_t* argb, int width, int height) {
+    if (foreign_ || argb == nullptr || width <= 0 || height <= 0) {
+        return;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32,
+                                                              width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface != nullptr) {
+        SDL_SetWindowIcon(static_cast<SDL_Window*>(window_), surface); // SDL keeps its own copy
+        SDL_FreeSurface(surface);
+    }
 }
 
 bool Window::IsFullscreen() const {
@@ -459,6 +517,15 @@ bool Window::OwnPointerPosition(int& x, int& y) const {
     return true;
 }
 
+void Window::PointerPosition(int& x, int& y) const {
+    if (OwnPointerPosition(x, y)) {
+        return;
+    }
+    SDL_GetMouseState(&x, &y);
+    x = ToPixels(x, scaleX_);
+    y = ToPixels(y, scaleY_);
+}
+
 void Window::AllowScreenSaver(bool allow) {
     if (allow) {
         SDL_EnableScreenSaver();
@@ -472,11 +539,27 @@ bool Window::IsMinimized() const {
 }
 
 void Window::ClientSize(int& width, int& height) const {
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &width, &height);
+    // SDL's size may be the one it asked for and did not get; the drawable tells what is real.
+    DrawableSize(width, height);
+    width = static_cast<int>(width / scaleX_ + 0.5f);
+    height = static_cast<int>(height / scaleY_ + 0.5f);
 }
 
 void Window::DrawableSize(int& width, int& height) const {
-    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), &width, &height);
+    RealDrawableSize(window_, width, height);
+}
+
+void Window::UpdateScale() {
+    auto* window = static_cast<SDL_Window*>(window_);
+    int clientWidth = 0;
+    int clientHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(window, &clientWidth, &clientHeight);
+    SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
+    // Where SDL does not scale (X11) the drawable is the client area, whatever SDL's idea of its size.
+    scaleX_ = clientWidth > 0 && pixelWidth > 0 ? static_cast<float>(pixelWidth) / clientWidth : 1.0f;
+    scaleY_ = clientHeight > 0 && pixelHeight > 0 ? static_cast<float>(pixelHeight) / clientHeight : 1.0f;
 }
 
 void Window::ClearAndPresent(float red, float green, float blue) {

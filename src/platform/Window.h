@@ -3,6 +3,7 @@
 #include "platform/WindowMessage.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ public:
     // The first display's whole area and its work area (without the desktop's panels); false when
     // the video layer cannot start.
     static bool DesktopAreas(DisplayArea& whole, DisplayArea& work, std::string& error);
+    // How the desktop knows the program, set before the video layer starts: the name that audio
+    // mixers and screen-saver inhibitors show, and the desktop entry's id that the windows carry
+    // as their X11 WM_CLASS and Wayland app id, so that docks and task bars match the window to its
+    // entry and icon. Variables the user has set win.
+    static void SetIdentity(const std::string& name, const std::string& desktopId);
+    // The size of the OpenGL drawable that an SDL_Window* really has. The window system is asked
+    // where it can tell: an X server without a window manager keeps a window at its size when full
+    // screen is asked for, while SDL already counts the full-screen size.
+    static void RealDrawableSize(void* sdlWindow, int& width, int& height);
     ~Window();
 
     Window(const Window&) = delete;
@@ -52,6 +62,8 @@ public:
     void Hide();
     void Minimize();
     void SetTitle(const std::string& title);
+    // The icon the desktop shows for the window: ARGB pixels, rows top to bottom.
+    void SetIcon(const uint32_t* argb, int width, int height);
     // Full screen at the desktop's own resolution, or back to the window; false when refused.
     bool SetFullscreen(bool on);
     bool IsMinimized() const;
@@ -70,10 +82,15 @@ public:
     void SetPointerSpeed(double factor);
     // Whether the desktop's screen saver may start while the game runs.
     static void AllowScreenSaver(bool allow);
-    // The game's own pointer in client coordinates while the speed factor is not 1; false when the
+    // The game's own pointer in drawable pixels while the speed factor is not 1; false when the
     // desktop's pointer is used. Safe from the cursor thread.
     bool OwnPointerPosition(int& x, int& y) const;
+    // The pointer in drawable pixels, wherever it is. Safe from the cursor thread.
+    void PointerPosition(int& x, int& y) const;
+    // The window's size in the window system's units, which the pointer's positions use.
     void ClientSize(int& width, int& height) const;
+    // The size in pixels the picture is drawn at; larger than the client size under HiDPI scaling.
+    // Mouse messages come in these pixels.
     void DrawableSize(int& width, int& height) const;
 
     // Until the render device draws into the context: clears to a colour and presents.
@@ -87,11 +104,17 @@ public:
 private:
     Window() = default;
     void TranslateEvent(const void* event, std::vector<WindowMessage>& out);
+    // Asks the window system for the sizes again and keeps the pixels per client unit.
+    void UpdateScale();
 
     void* window_ = nullptr;
     void* context_ = nullptr;
     bool foreign_ = false;
     long long lastTimerMs_ = -1;
+    // Drawable pixels per client unit (2 on a doubled HiDPI desktop): the pointer's positions are
+    // multiplied by it. Read by the cursor thread.
+    std::atomic<float> scaleX_{1.0f};
+    std::atomic<float> scaleY_{1.0f};
     // The game's own pointer while the speed factor is not 1.
     double pointerFactor_ = 1.0;
     double pointerX_ = 0;

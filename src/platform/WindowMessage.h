@@ -15,7 +15,7 @@ enum class MessageKind {
     KeyDown,       // key: virtual-key code; flag: system key (Alt held)
     KeyUp,         // key: virtual-key code; flag: system key
     Char,          // key: the 8-bit character
-    MouseMove,     // x, y: window client coordinates
+    MouseMove,     // x, y: drawable pixels (client coordinates times the HiDPI scale)
     ButtonDown,    // code: 1 left, 2 left double click, -1 right, -2 right double click, 0 middle; x, y
     ButtonUp,      // code: 1 left, -1 right, 0 middle; x, y
     MiddleDoubleClick,

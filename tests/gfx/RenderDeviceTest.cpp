@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 #include "support/DeviceFixture.h"
 #include "gfx/ShaderProgram.h"
@@ -376,6 +377,33 @@ TEST_F(PresentTest, DrawBufferIsScaledAndCentredWithBars) {
     FPoint p = device->WindowToLogical(960, 540);
     EXPECT_NEAR(p.x, 512, 0.01);
     EXPECT_NEAR(p.y, 384, 0.01);
+}
+
+// A HiDPI desktop at 200 %: the drawable has twice the game's pixels each way.
+class DoubledPresentTest : public DeviceTest {
+protected:
+    void SetUp() override { Start(2048, 1536, 1024, 768); }
+};
+
+TEST_F(DoubledPresentTest, EachPixelBecomesASharpBlock) {
+    EXPECT_EQ(device->Presentation().present, (IRect{0, 0, 2048, 1536}));
+    {
+        Graphics graphics;
+        graphics.SetDrawMode(DrawMode::Replace);
+        graphics.SetColor(Color(0, 200, 0));
+        graphics.FillRect(0, 0, 1024, 768);
+        graphics.SetColor(Color(200, 0, 0));
+        graphics.FillRect(100, 0, 1, 768);
+    }
+    device->Present();
+    ImageSurface* back = device->BackBuffer();
+    ASSERT_TRUE(device->ReadBack(*back));
+    // Filtering would blend the column into its neighbours.
+    const std::pair<int, uint32_t> kColumns[] = {
+        {199, 0xff00c800}, {200, 0xffc80000}, {201, 0xffc80000}, {202, 0xff00c800}};
+    for (auto [x, colour] : kColumns) {
+        EXPECT_TRUE(NearArgb(PixelOf(back, x, 700), colour, 0)) << x;
+    }
 }
 
 TEST_F(PresentTest, SoftwareCursorIsDrawnCentredOnThePointer) {

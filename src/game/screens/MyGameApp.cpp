@@ -59,6 +59,11 @@ bool MyGameApp::CheckDeveloperCode(const std::string& code) {
     return false;
 }
 
+std::vector<zintra::ZintraAppBase::OptionHelp> MyGameApp::GameOptionHelp() const {
+    return {{"-puzzle=MODE,SET,INDEX", "open that puzzle once loading is done (numbers from 0;\n"
+                                       "MODE 0 story, 1 bonus), locked or not"}};
+}
+
 void MyGameApp::HandleOption(const std::string& name, const std::string& value) {
     if (name != "-puzzle") {
         GameApp::HandleOption(name, value);

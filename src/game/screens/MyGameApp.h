@@ -43,6 +43,7 @@ public:
 protected:
     // "-puzzle=MODE,SET,INDEX": once loading is done, that puzzle opens at once (numbers from 0).
     void HandleOption(const std::string& name, const std::string& value) override;
+    std::vector<OptionHelp> GameOptionHelp() const override;
     bool SkipToTitle() const override { return requestedPuzzle_.has_value(); }
     void OnLoaderFinished() override;
     int ProductLoaderSteps() const override { return 6; }
