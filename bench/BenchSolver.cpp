@@ -1,13 +1,7 @@
 // The line solver on the shipped catalogue: every puzzle, and the 20 x 20 puzzles alone. The
 // catalogue is generated once from content/ before the timings start.
-//
-// The bench programs link only the game library, so the generator's sources are compiled in here.
-#include "../tools/puzzlegen/Catalogue.cpp"
-#include "../tools/puzzlegen/LineSolver.cpp"
-#include "../tools/puzzlegen/MaskMaker.cpp"
-#include "../tools/puzzlegen/Palette.cpp"
-#include "../tools/puzzlegen/Picture.cpp"
-#include "../tools/puzzlegen/PngFile.cpp"
+#include "Catalogue.h"
+#include "LineSolver.h"
 
 #include <benchmark/benchmark.h>
 
