@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,16 +26,18 @@ struct Listed {
     int rows = 0;
 };
 
-// The README's image table: "| `Name` | W x H | C x R | ...".
+// The image tables of the art notes: "| `Name` | W x H | C x R | ...".
 std::map<std::string, Listed> ReadArtTable() {
     std::map<std::string, Listed> table;
-    std::ifstream in(GLIMMORA_SOURCE_DIR "/content/art/README.md");
-    const std::regex row(R"(^\| `([^`]+)` \| (\d+) x (\d+) \| (\d+) x (\d+) \|)");
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, row)) {
-            table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+    for (const char* file : {"README.md", "PLAY_WIDGETS.md"}) {
+        std::ifstream in(std::string(GLIMMORA_SOURCE_DIR "/content/art/") + file);
+        const std::regex row(R"(^\| `([^`]+)` \| (\d+) x (\d+) \| (\d+) x (\d+) \|)");
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (std::regex_search(line, m, row)) {
+                table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
+            }
         }
     }
     return table;
@@ -42,7 +45,9 @@ std::map<std::string, Listed> ReadArtTable() {
 
 struct Catalogue {
     std::map<std::string, Listed> images; // cols and rows only
+    std::map<std::string, std::string> paths;
     std::map<std::string, std::string> aliases;
+    std::vector<std::string> dynamicFolders;
     bool read = false;
 };
 
@@ -64,6 +69,9 @@ Catalogue ReadCatalogue(const std::string& path) {
         if (item.value == "image") {
             catalogue.images[attribute("name", "")] = {0, 0, std::stoi(attribute("cols", "1")),
                                                        std::stoi(attribute("rows", "1"))};
+            catalogue.paths[attribute("name", "")] = attribute("path", "");
+        } else if (item.value == "dynamic") {
+            catalogue.dynamicFolders.push_back(attribute("path", ""));
         } else if (item.value == "alias" && item.attributes.count("image") != 0) {
             catalogue.aliases[attribute("name", "")] = attribute("image", "");
         }
@@ -89,7 +97,8 @@ TEST_F(ShippedArt, EveryRegisteredImageIsBuiltAsListed) {
         SCOPED_TRACE(name);
         auto listed = table_.find(name);
         ASSERT_NE(listed, table_.end()) << "not listed in content/art/README.md";
-        std::unique_ptr<zintra::ImageData> image = zintra::ReadPng(kData + "images/" + name + ".png");
+        std::unique_ptr<zintra::ImageData> image =
+            zintra::ReadPng(kData + catalogue_.paths[name] + "/" + name + ".png");
         ASSERT_NE(image, nullptr) << "not built";
         EXPECT_EQ(image->width, listed->second.width);
         EXPECT_EQ(image->height, listed->second.height);
@@ -123,6 +132,22 @@ TEST_F(ShippedArt, EveryGridSizeHasItsBoardArt) {
             EXPECT_EQ(catalogue_.images.count(name), 1u) << name;
         }
     }
+}
+
+// Art in a dynamic folder loads only with the play screen's group, which takes every registered
+// path that holds the platform tag.
+TEST_F(ShippedArt, DynamicArtIsInThePlayGroup) {
+    ASSERT_FALSE(catalogue_.dynamicFolders.empty());
+    int dynamic = 0;
+    for (const auto& [name, path] : catalogue_.paths) {
+        for (const std::string& folder : catalogue_.dynamicFolders) {
+            if ((path + "/").find(folder + "/") != std::string::npos) {
+                EXPECT_NE(path.find("ipad"), std::string::npos) << name << " in " << path;
+                ++dynamic;
+            }
+        }
+    }
+    EXPECT_GT(dynamic, 0);
 }
 
 // Every story set's map button must stand on land, so the map and the set positions must use
