@@ -51,7 +51,9 @@ void ZintraAppBase::UpdateDeviceCursor() {
     }
     int x = 0;
     int y = 0;
-    if (window_ == nullptr || !window_->OwnPointerPosition(x, y)) {
+    if (window_ != nullptr) {
+        window_->PointerPosition(x, y);
+    } else {
         platform::MousePosition(x, y);
     }
     if (x != cursorThreadX_ || y != cursorThreadY_) {

@@ -153,6 +153,13 @@ DeviceConfig ZintraAppBase::DeviceConfigForWindow() const {
     config.logicalHeight = height_;
     config.windowed = windowedNow_;
     config.stretch = stretchMode_ && !windowedNow_;
+    platform::DisplayArea whole;
+    platform::DisplayArea work;
+    std::string error;
+    if (platform::Window::DesktopAreas(whole, work, error)) {
+        config.desktopWidth = whole.width;
+        config.desktopHeight = whole.height;
+    }
     return config;
 }
 

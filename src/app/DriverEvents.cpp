@@ -35,6 +35,26 @@ std::string ZintraAppBase::LaunchPath(const std::string& path) const {
     return path.empty() || path[0] == '/' ? path : launchFolder_ + path;
 }
 
+// A left click in the middle of the widget named or labelled by the rest of the line, sent as
+// the three messages a player's pointer would send.
+void ZintraAppBase::ClickWidget(const DriverEvent& event) {
+    float x = 0;
+    float y = 0;
+    if (!FindWidgetToClick(*widgetManager_, event.rest, x, y)) {
+        std::fprintf(stderr, "driver: line %d: no visible, enabled widget '%s' to click\n", event.line,
+                     event.rest.c_str());
+        return;
+    }
+    WindowMessage message;
+    message.x = static_cast<int>(x);
+    message.y = static_cast<int>(y);
+    for (MessageKind kind : {MessageKind::MouseMove, MessageKind::ButtonDown, MessageKind::ButtonUp}) {
+        message.kind = kind;
+        message.code = kind == MessageKind::MouseMove ? 0 : ButtonCode("left", false);
+        HandleMouseMessage(message);
+    }
+}
+
 void ZintraAppBase::RunDriverEvents() {
     if (driver_ == nullptr) {
         return;
@@ -70,6 +90,8 @@ void ZintraAppBase::RunDriverEvents() {
             for (char c : event.rest) {
                 widgetManager_->CharTyped(c);
             }
+        } else if (command == "click") {
+            ClickWidget(event);
         } else if (command == "tree") {
             if (!WriteWidgetTree(*widgetManager_, LaunchPath(event.rest))) {
                 std::fprintf(stderr, "driver: line %d: cannot write '%s'\n", event.line, event.rest.c_str());

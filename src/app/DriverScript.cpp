@@ -19,7 +19,7 @@ struct CommandShape {
 constexpr CommandShape kCommands[] = {
     {"move", 2, 2},    {"press", 3, 3},       {"release", 3, 3}, {"dblclick", 3, 3}, {"wheel", 1, 1},
     {"keydown", 1, 1}, {"keyup", 1, 1},       {"key", 1, 1},     {"char", 1, 1},     {"type", 1, -1},
-    {"tree", 1, -1},   {"screenshot", 1, -1}, {"quit", 0, 0},
+    {"tree", 1, -1},   {"screenshot", 1, -1}, {"click", 1, -1},   {"quit", 0, 0},
 };
 
 bool IsInteger(const std::string& word) {

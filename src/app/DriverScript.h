@@ -9,7 +9,7 @@ namespace zintra {
 // One line of a driver script: "TICK COMMAND ARGS".
 struct DriverEvent {
     int tick = 0;        // the update before which it runs; 0 is before the first update
-    std::string command; // move, press, release, dblclick, wheel, keydown, keyup, key, char, type, tree, ...
+    std::string command; // move, press, release, dblclick, wheel, keydown, keyup, key, char, type, click, tree, ...
     std::vector<std::string> args;
     std::string rest; // the text after the command, for "type" and paths with spaces
     int line = 0;

@@ -36,7 +36,36 @@ void WriteSubtree(std::FILE* file, const WidgetManager& manager, const WidgetCon
     }
 }
 
+// Children are searched from the last drawn (the topmost) down.
+const Widget* FindClickable(const WidgetContainer& container, const std::string& text) {
+    const auto& children = container.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const Widget* child = *it;
+        if (!child->IsVisible() || child->IsDisabled()) {
+            continue;
+        }
+        if (const Widget* inside = FindClickable(*child, text)) {
+            return inside;
+        }
+        if (child->Name() == text || child->Text() == text) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool FindWidgetToClick(WidgetManager& manager, const std::string& text, float& x, float& y) {
+    const Widget* widget = FindClickable(manager, text);
+    if (widget == nullptr) {
+        return false;
+    }
+    x = widget->Width() / 2.0f;
+    y = widget->Height() / 2.0f;
+    manager.LocalToGame(widget, x, y);
+    return true;
+}
 
 bool WriteWidgetTree(WidgetManager& manager, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "w");

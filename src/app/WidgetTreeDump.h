@@ -11,4 +11,9 @@ class WidgetManager;
 // Positions are in game coordinates. False when the file cannot be written.
 bool WriteWidgetTree(WidgetManager& manager, const std::string& path);
 
+// The middle, in game coordinates, of the topmost widget whose name or text is `text` and that
+// a click could reach: it and every container above it visible and enabled. False when there is
+// none.
+bool FindWidgetToClick(WidgetManager& manager, const std::string& text, float& x, float& y);
+
 } // namespace zintra

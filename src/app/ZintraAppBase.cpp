@@ -201,83 +201,6 @@ void ZintraAppBase::BringToFront() {
     }
 }
 
-<<<<<<< HEAD
-=======
-void ZintraAppBase::CreateAudio() {
-    mixer_ = std::make_unique<Mixer>();
-    audioOut_ = std::make_unique<AudioOut>();
-    // Without an audio device the game runs silent: the managers get no mixer.
-    Mixer* mixer = audioOut_->Open(*mixer_) ? mixer_.get() : nullptr;
-    soundManager_ = std::make_unique<MixerSoundManager>(mixer, OpenAudioFile, appDataFolder_);
-    music_ = std::make_unique<StreamTrackInterface>(mixer, OpenAudioFile);
-    audio_.SetSoundManager(soundManager_.get());
-    audio_.SetTrackInterface(music_.get());
-    audio_.SetSoundVolume(audio_.GetSoundVolume());
-    audio_.ApplyContextVolumes();
-}
-
-void ZintraAppBase::ApplyMute(bool muted) {
-    if (muted) {
-        audio_.Mute();
-    } else {
-        audio_.Unmute();
-    }
-}
-
-void ZintraAppBase::TickAudio() {
-    if (music_ != nullptr) {
-        music_->Tick();
-    }
-}
-
-bool ZintraAppBase::RestartDevice() {
-    if (device_ == nullptr || window_ == nullptr) {
-        return false;
-    }
-    device_->ReleaseDeviceResources();
-    SysFont::ReleaseAllDeviceFonts(); // their glyph images are made again on next use
-    if (device_->Init(DeviceConfigForWindow()) != kResultOk) {
-        return false;
-    }
-    PrepareBlendShaders();
-    UpdatePresentationArea();
-    return true;
-}
-
-void ZintraAppBase::PrepareBlendShaders() {
-    static const std::pair<DrawMode, const char*> kBlends[] = {
-        {DrawMode::Multiply, "multiply"}, {DrawMode::Overlay, "overlay"}, {DrawMode::Softlight, "softlight"}};
-    for (size_t i = 0; i < std::size(kBlends); ++i) {
-        device_->SetBlendShader(kBlends[i].first, nullptr);
-        blendShaders_[i].reset();
-        blendShaders_[i] = LoadShader(*device_, kBlends[i].second);
-        device_->SetBlendShader(kBlends[i].first, blendShaders_[i].get());
-    }
-}
-
-bool ZintraAppBase::SaveScreenshot(const std::string& path) {
-    return device_ != nullptr && device_->SaveScreenshot(path);
-}
-
-void ZintraAppBase::UpdateDeviceCursor() {
-    if (device_ == nullptr || !device_->IsSoftwareCursor()) {
-        return;
-    }
-    int x = 0;
-    int y = 0;
-    if (window_ != nullptr) {
-        window_->PointerPosition(x, y);
-    } else {
-        platform::MousePosition(x, y);
-    }
-    if (x != cursorThreadX_ || y != cursorThreadY_) {
-        cursorThreadX_ = x;
-        cursorThreadY_ = y;
-        device_->SetCursorPosition(x, y);
-    }
-}
-
->>>>>>> install
 void ZintraAppBase::Run() {
     if (!hasMainThread_) {
         mainThreadId_ = std::this_thread::get_id();
@@ -367,6 +290,9 @@ void ZintraAppBase::FinishRun() {
     std::fprintf(stderr, "Sleep Count   = %d\r\n", counters_.sleeps);
     std::fprintf(stderr, "Update Count  = %d\r\n", counters_.updates);
     std::fprintf(stderr, "Draw Count    = %d\r\n", counters_.draws);
+    if (device_ != nullptr) {
+        std::fprintf(stderr, "Draw Calls    = %d\r\n", device_->DrawCalls());
+    }
     std::fprintf(stderr, "Draw Time     = %d\r\n", static_cast<int>(counters_.drawTimeMs));
     std::fprintf(stderr, "Screen Blt    = %d\r\n", static_cast<int>(counters_.lastPresentMs));
     long long drawAndPresent = counters_.drawTimeMs + counters_.lastPresentMs;

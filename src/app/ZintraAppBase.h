@@ -25,6 +25,7 @@ namespace zintra {
 class SysFont;
 
 class DriverScript;
+struct DriverEvent;
 class Mixer;
 class MixerSoundManager;
 class StreamTrackInterface;
@@ -332,6 +333,7 @@ protected:
     void RefreshTimeBacklog();
     void DriverStep();
     void RunDriverEvents();
+    void ClickWidget(const DriverEvent& event);
     std::string LaunchPath(const std::string& path) const;
     void CheckScreenSaver(long long now);
     // Releases and starts the render device again after it was lost; true when it runs again.

@@ -128,11 +128,14 @@ int RenderDevice::Init(const DeviceConfig& config) {
     int screenHeight = 0;
     gl_->GetDrawableSize(&screenWidth, &screenHeight);
     Log(SizeReportLine("Application requests ", config.logicalWidth, config.logicalHeight));
+    int desktopWidth = config.desktopWidth > 0 ? config.desktopWidth : screenWidth;
+    int desktopHeight = config.desktopHeight > 0 ? config.desktopHeight : screenHeight;
+    // Equal reduced ratios are equal cross products.
+    desktopHasLogicalAspect_ = static_cast<long long>(config.logicalWidth) * desktopHeight ==
+                               static_cast<long long>(desktopWidth) * config.logicalHeight;
     if (config.windowed) {
         Log(SizeReportLine("Window is            ", screenWidth, screenHeight));
     } else {
-        int desktopWidth = config.desktopWidth > 0 ? config.desktopWidth : screenWidth;
-        int desktopHeight = config.desktopHeight > 0 ? config.desktopHeight : screenHeight;
         Log(SizeReportLine("Desktop is           ", desktopWidth, desktopHeight));
         Log(SizeReportLine("Display is           ", screenWidth, screenHeight));
     }

@@ -77,6 +77,9 @@ public:
     // Re-reads the window's drawable size and fits the presentation rectangle to it.
     void WindowResized();
     const PresentationGeometry& Presentation() const { return geometry_; }
+    // The desktop (the drawable when no desktop size was given) has the logical size's aspect
+    // ratio: stretching would change nothing.
+    bool DesktopHasLogicalAspect() const { return desktopHasLogicalAspect_; }
     // A window position in logical coordinates (may fall outside the draw buffer in the bars).
     FPoint WindowToLogical(float x, float y) const;
     int LogicalWidth() const { return config_.logicalWidth; }
@@ -219,6 +222,7 @@ private:
     bool ready_ = false;
     DeviceLimits limits_;
     PresentationGeometry geometry_;
+    bool desktopHasLogicalAspect_ = false;
     std::unique_ptr<ImageSurface> backBuffer_;
     std::unique_ptr<ImageSurface> drawBuffer_;
     std::unique_ptr<ImageSurface> cursorCopy_;

@@ -6,9 +6,13 @@
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
 #include "data/TableExpressionHost.h"
+#include "game/rules/Catalogue.h"
+#include "game/rules/CatalogueTables.h"
+#include "game/rules/GameKey.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -44,6 +48,12 @@ std::optional<Rect> FindWidget(const std::string& tree, const std::string& class
     return Rect{std::stof(match[1]), std::stof(match[2]), std::stoi(match[3]), std::stoi(match[4])};
 }
 
+const std::string kNewTraveller =
+    "<profiles selected=\"0\"><profile name=\"Tester\"><state show-numbers=\"1\" seen-hint=\"1\" "
+    "made-mistake=\"1\"><game name=\"glimmora7\"><game-state current-country=\"1\"/><mode><set "
+    "unlock=\"1\" introduced=\"1\"></set><set unlock=\"1\" introduced=\"1\"></set></mode><mode></mode>"
+    "</game></state></profile></profiles>";
+
 class PlayFlow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,22 +61,21 @@ protected:
         std::filesystem::current_path(GLIMMORA_BINARY_DIR "/data");
         zintra::TableExpressionHost host;
         zintra::Constants::Load(host, &errors_);
+        { glimmora::PuzzleStats puzzles(catalogue_, &errors_); }
+        { glimmora::GameStats rules(catalogue_, &errors_); }
+        { glimmora::SetStats sets(catalogue_, &errors_); }
         std::filesystem::current_path(previous);
     }
 
-    // Runs the game with its own application-data folder, which holds a player who has opened the
-    // first puzzle of story set 1 and nothing more (the same at every run), and who has seen the
-    // hint and mistake notices already.
-    ToolRun Run(const std::string& arguments, const std::string& script, int ticks) {
+    // Runs the game with its own application-data folder holding `profiles` (by default a player
+    // who has opened the first puzzle of story set 1 and nothing more, and who has seen the hint
+    // and mistake notices already).
+    ToolRun Run(const std::string& arguments, const std::string& script, int ticks,
+                const std::string& profiles = kNewTraveller) {
         std::filesystem::path home = folder_.Path() / "home";
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
-        std::ofstream(home / "profiles.xml") << "<profiles selected=\"0\"><profile name=\"Tester\"><state "
-                                                "show-numbers=\"1\" seen-hint=\"1\" made-mistake=\"1\">"
-                                                "<game name=\"glimmora7\"><game-state current-country=\"1\"/>"
-                                                "<mode><set unlock=\"1\" introduced=\"1\"></set><set "
-                                                "unlock=\"1\" introduced=\"1\"></set></mode>"
-                                                "<mode></mode></game></state></profile></profiles>";
+        std::ofstream(home / "profiles.xml") << profiles;
         std::ofstream(folder_.Path() / "script.txt") << script;
         return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
                         (folder_.Path() / "home").string() + "' " + BuiltProgram("glimmora7") + " " +
@@ -74,12 +83,77 @@ protected:
                         " -ticks=" + std::to_string(ticks) + " 2>&1");
     }
 
+    // A player who has completed the first `completedSets` story sets (every puzzle, 30 seconds
+    // each) and the first `solvedInNext` puzzles of the next, which is open up to the puzzle after
+    // them, and who has the first bonus set open.
+    std::string ProfileWithStory(int completedSets, int currentCountry, int solvedInNext = 0) {
+        std::string text = "<profiles selected=\"0\"><profile name=\"Tester\"><state show-numbers=\"1\" "
+                           "seen-hint=\"1\" made-mistake=\"1\"><game name=\"glimmora7\"><game-state "
+                           "current-country=\"" +
+                           std::to_string(currentCountry) + "\"/>";
+        for (int mode : {glimmora::kStoryMode, glimmora::kBonusMode}) {
+            text += "<mode>";
+            int sets = catalogue_.SetCount(glimmora::kGameKey, mode);
+            for (int set = 0; set < sets; ++set) {
+                int count = catalogue_.PuzzleCount(glimmora::kGameKey, mode, set);
+                bool story = mode == glimmora::kStoryMode;
+                int solved = story && set < completedSets ? count : (story && set == completedSets ? solvedInNext : 0);
+                bool open = set <= (story ? completedSets : 0);
+                int unlock = open ? std::min(solved + 1, count) : 0;
+                text += "<set unlock=\"" + std::to_string(unlock) + "\" introduced=\"" + (open ? "1" : "0") +
+                        "\">";
+                for (int puzzle = 0; puzzle < count; ++puzzle) {
+                    text += puzzle < solved ? "<puzzle completed=\"1\" best-time=\"30\" without-hints=\"1\" "
+                                              "without-mistakes=\"1\"/>"
+                                            : "<puzzle completed=\"0\"/>";
+                }
+                text += "</set>";
+            }
+            text += "</mode>";
+        }
+        return text + "</game></state></profile></profiles>";
+    }
+
     std::string Tree(const std::string& name) { return ReadFile(folder_.Path() / name); }
     std::string TreePath(const std::string& name) { return (folder_.Path() / name).string(); }
 
+    // Where the play grid of the first puzzle of story set 1 lies once its clue numbers are in:
+    // a short run that only dumps the tree. The grid is already enabled then.
+    Rect PlayGrid() {
+        ToolRun run = Run("-puzzle=0,1,0", "400 tree " + TreePath("grid.jsonl") + "\n", 405);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        std::string tree = Tree("grid.jsonl");
+        EXPECT_TRUE(std::regex_search(tree, std::regex("\"class\":\"PlayTileGrid\".*\"disabled\":false")))
+            << "the clue numbers are still coming in";
+        std::optional<Rect> grid = FindWidget(tree, "PlayTileGrid");
+        EXPECT_TRUE(grid) << tree;
+        return grid.value_or(Rect{});
+    }
+
+    const glimmora::PuzzleEntry& FirstPuzzleOfSet1() {
+        return catalogue_.Puzzle({glimmora::kGameKey, glimmora::kStoryMode, 1, 0});
+    }
+
     TempFolder folder_;
     zintra::ErrorList errors_;
+    glimmora::Catalogue catalogue_;
 };
+
+// Driver-script lines that drag with `button` from tile (x0, y) to tile (x1, y) of the grid,
+// starting at `tick`; returns the tick after the drag.
+int Drag(std::string& script, const Rect& grid, int size, int x0, int x1, int y, int tick,
+         const std::string& button = "left") {
+    int tile = grid.w / size;
+    int px0 = static_cast<int>(grid.x) + x0 * tile + tile / 2;
+    int px1 = static_cast<int>(grid.x) + x1 * tile + tile / 2;
+    int py = static_cast<int>(grid.y) + y * tile + tile / 2;
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    script += std::to_string(tick) + " move " + at(px0, py) + "\n";
+    script += std::to_string(tick + 1) + " press " + button + " " + at(px0, py) + "\n";
+    script += std::to_string(tick + 2) + " move " + at(px1, py) + "\n";
+    script += std::to_string(tick + 3) + " release " + button + " " + at(px1, py) + "\n";
+    return tick + 6;
+}
 
 TEST_F(PlayFlow, AnUnknownPuzzleEndsTheRunWithACleanMessage) {
     ToolRun run = Run("-puzzle=0,0,999", "", 50);
@@ -123,6 +197,151 @@ TEST_F(PlayFlow, ACompletedPuzzleIsRecordedAndUnlocksTheNext) {
     std::smatch match;
     ASSERT_TRUE(std::regex_search(sets[1], match, first)) << sets[1];
     EXPECT_GT(std::stoi(match[1]), 0);
+}
+
+TEST_F(PlayFlow, APuzzleDugOutByDraggingAlongItsRowsIsSolved) {
+    const glimmora::PuzzleEntry& puzzle = FirstPuzzleOfSet1();
+    const int size = puzzle.Size();
+    ASSERT_EQ(size, 10);
+    Rect grid = PlayGrid();
+    ASSERT_EQ(grid.w, grid.h);
+
+    // Every run of filled tiles of every row, dug out with one left-button drag.
+    std::string script;
+    int tick = 420;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (!puzzle.solution[x][y]) {
+                continue;
+            }
+            int end = x;
+            while (end + 1 < size && puzzle.solution[end + 1][y]) {
+                ++end;
+            }
+            tick = Drag(script, grid, size, x, end, y, tick);
+            x = end;
+        }
+    }
+    script += std::to_string(tick + 100) + " tree " + TreePath("revealing.jsonl") + "\n";
+    script += std::to_string(tick + 1200) + " click Continue\n";
+    script += std::to_string(tick + 1800) + " tree " + TreePath("select.jsonl") + "\n";
+    ToolRun run = Run("-puzzle=0,1,0", script, tick + 1810);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+
+    std::string revealing = Tree("revealing.jsonl");
+    EXPECT_TRUE(FindWidget(revealing, "PlayArtGrid")) << "the solved grid shows its picture";
+    EXPECT_NE(revealing.find("\"class\":\"LevelCompleteMenu\""), std::string::npos) << revealing;
+    EXPECT_NE(Tree("select.jsonl").find("\"class\":\"PuzzleSelectMenu\""), std::string::npos);
+    std::vector<std::string> sets = StorySets(ReadFile(folder_.Path() / "home" / "profiles.xml"));
+    ASSERT_GT(sets.size(), 1u);
+    EXPECT_NE(sets[1].find("<puzzle completed=\"1\""), std::string::npos) << sets[1];
+    EXPECT_NE(sets[1].find("without-mistakes=\"1\""), std::string::npos) << "no tile was dug wrongly";
+    EXPECT_NE(sets[1].find("unlock=\"2\""), std::string::npos) << sets[1];
+}
+
+TEST_F(PlayFlow, ALostPuzzleExplodesAndCanBeTriedAgain) {
+    const glimmora::PuzzleEntry& puzzle = FirstPuzzleOfSet1();
+    const int size = puzzle.Size();
+    Rect grid = PlayGrid();
+    const int chances = catalogue_.GridRules(size).mistakes;
+    ASSERT_GT(chances, 0);
+
+    // Digging empty tiles, one at a time, until the chances are gone.
+    std::string script;
+    int tick = 420;
+    int mistakes = 0;
+    for (int y = 0; y < size && mistakes < chances; ++y) {
+        for (int x = 0; x < size && mistakes < chances; ++x) {
+            if (!puzzle.solution[x][y]) {
+                Drag(script, grid, size, x, x, y, tick);
+                tick += 80; // the mistake's trail lands on the meter before the next
+                ++mistakes;
+            }
+        }
+    }
+    script += std::to_string(tick + 700) + " tree " + TreePath("failed.jsonl") + "\n";
+    script += std::to_string(tick + 710) + " click Try Again\n";
+    script += std::to_string(tick + 1000) + " tree " + TreePath("again.jsonl") + "\n";
+    ToolRun run = Run("-puzzle=0,1,0", script, tick + 1010);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+
+    std::string failed = Tree("failed.jsonl");
+    EXPECT_NE(failed.find("\"class\":\"LevelFailMenu\""), std::string::npos) << failed;
+    EXPECT_EQ(failed.find("\"class\":\"FlyingTile\""), std::string::npos) << "every thrown tile has gone";
+    std::string again = Tree("again.jsonl");
+    EXPECT_EQ(again.find("\"class\":\"LevelFailMenu\""), std::string::npos) << again;
+    EXPECT_NE(again.find("\"class\":\"PlayPuzzleMenu\""), std::string::npos) << again;
+    std::vector<std::string> sets = StorySets(ReadFile(folder_.Path() / "home" / "profiles.xml"));
+    ASSERT_GT(sets.size(), 1u);
+    EXPECT_EQ(sets[1].find("completed=\"1\""), std::string::npos) << "a lost puzzle is not solved";
+}
+
+TEST_F(PlayFlow, TheMenuButtonPausesThePuzzleAndRestartAsksFirst) {
+    std::string script = "400 click Menu\n500 tree " + TreePath("paused.jsonl") + "\n" +
+                         "510 click Resume\n600 tree " + TreePath("resumed.jsonl") + "\n" +
+                         "610 click No Such Button\n" + "620 click Menu\n700 click Restart\n" +
+                         "800 tree " + TreePath("confirm.jsonl") + "\n";
+    ToolRun run = Run("-puzzle=0,1,0", script, 810);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("line 5: no visible, enabled widget 'No Such Button' to click"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("'Menu' to click"), std::string::npos) << run.output;
+    EXPECT_NE(Tree("paused.jsonl").find("\"class\":\"OptionsMenu\""), std::string::npos) << Tree("paused.jsonl");
+    std::string resumed = Tree("resumed.jsonl");
+    EXPECT_EQ(resumed.find("\"class\":\"OptionsMenu\""), std::string::npos) << resumed;
+    EXPECT_NE(resumed.find("\"class\":\"PlayPuzzleMenu\""), std::string::npos) << resumed;
+    EXPECT_NE(Tree("confirm.jsonl").find("\"class\":\"ConfirmRestartPuzzle\""), std::string::npos)
+        << Tree("confirm.jsonl");
+}
+
+// From the title: the play button, then a button of the main menu (by their name or text).
+std::string FromTheMainMenu(const std::string& button) {
+    return "700 click play_game_btn\n1400 click " + button + "\n";
+}
+
+TEST_F(PlayFlow, TheMainMenuLeadsWhereThePlayerIsInTheGame) {
+    const int storySets = catalogue_.SetCount(glimmora::kGameKey, glimmora::kStoryMode);
+    ASSERT_GT(storySets, 3);
+    struct Case {
+        const char* what;
+        const char* button;
+        int completedSets;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"the next country's puzzles", "Play", 2, "PuzzleSelectMenu"},
+        {"the map once every country is done", "Play", storySets, "MapMenu"},
+        {"the bonus sets", "Bonus Puzzles", 2, "SelectSetMenu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string script = FromTheMainMenu(c.button) + "2200 tree " + TreePath("where.jsonl") + "\n";
+        ToolRun run = Run("", script, 2210, ProfileWithStory(c.completedSets, 0));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+        std::string tree = Tree("where.jsonl");
+        EXPECT_NE(tree.find(std::string("\"class\":\"") + c.screen + "\""), std::string::npos) << tree;
+    }
+}
+
+TEST_F(PlayFlow, TheLastPuzzleOfACountryLeadsToTheMapAndOpensTheNext) {
+    const int count = catalogue_.PuzzleCount(glimmora::kGameKey, glimmora::kStoryMode, 1);
+    // Set 1 with every puzzle but the last completed; set 2 still closed.
+    std::string profiles = ProfileWithStory(1, 1, count - 1);
+    std::string code = zintra::Constants::Lookup("developer_code_complete").ToString();
+    std::string script = "1000 type " + code + "\n2200 click Continue\n3400 tree " + TreePath("map.jsonl") + "\n";
+    ToolRun run = Run("-puzzle=0,1," + std::to_string(count - 1), script, 3410, profiles);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+    EXPECT_NE(Tree("map.jsonl").find("\"class\":\"MapMenu\""), std::string::npos) << Tree("map.jsonl");
+    std::string saved = ReadFile(folder_.Path() / "home" / "profiles.xml");
+    EXPECT_NE(saved.find("current-country=\"2\""), std::string::npos) << saved;
+    std::vector<std::string> sets = StorySets(saved);
+    ASSERT_GT(sets.size(), 2u);
+    EXPECT_EQ(sets[1].find("completed=\"0\""), std::string::npos) << "every puzzle of set 1 is solved";
+    EXPECT_NE(sets[2].find("unlock=\"1\""), std::string::npos) << sets[2];
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-#include "support/DeviceFixture.h"
 #include "game/play/PlayTileGrid.h"
 #include "game/rules/Catalogue.h"
 #include "game/rules/GameKey.h"
+#include "support/AnimationTestSupport.h"
+#include "support/DeviceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,15 +25,24 @@ Catalogue CrossCatalogue() {
     return catalogue;
 }
 
-// Presses and releases on one tile, in pixels of a grid of `s`-pixel tiles.
+// Presses and releases on one tile, in pixels of a grid of `s`-pixel tiles. Without scripts each
+// tile animation ends at once.
 void Click(PlayTileGrid& grid, int s, int x, int y, int code) {
     grid.OnPress(x * s + s / 2, y * s + s / 2, code);
     grid.OnRelease(x * s + s / 2, y * s + s / 2, code);
     grid.Tick();
 }
 
-std::unique_ptr<PlayTileGrid> StartedGrid(Catalogue& catalogue, int tileSize) {
-    auto grid = std::make_unique<PlayTileGrid>(catalogue, PuzzleRef{kGameKey, kStoryMode, 0, 0}, 4);
+// Animations without a widget tree: nothing runs, the grid only records.
+struct Scripts {
+    zintra::AnimationTable table;
+    zintra::test::ScriptHost host{table};
+    zintra::test::RecordingEnvironment environment{host, table};
+};
+
+std::unique_ptr<PlayTileGrid> StartedGrid(Scripts& scripts, Catalogue& catalogue, int tileSize) {
+    auto grid =
+        std::make_unique<PlayTileGrid>(scripts.environment, catalogue, PuzzleRef{kGameKey, kStoryMode, 0, 0});
     grid->SetPlayer(nullptr);
     grid->SetTileSize(tileSize);
     grid->ShowClueNumbers();
@@ -42,7 +52,8 @@ std::unique_ptr<PlayTileGrid> StartedGrid(Catalogue& catalogue, int tileSize) {
 
 TEST(PlayTileGridLooks, EachResolvedTileShowsWhatTheToolFound) {
     Catalogue catalogue = CrossCatalogue();
-    auto grid = StartedGrid(catalogue, 10);
+    Scripts scripts;
+    auto grid = StartedGrid(scripts, catalogue, 10);
     EXPECT_EQ(grid->NumbersOpacity(), 1.0f) << "numbers show once the intros end";
     Click(*grid, 10, 1, 0, 1);  // reveal a filled tile
     Click(*grid, 10, 0, 0, 1);  // reveal an empty tile
@@ -59,7 +70,8 @@ TEST(PlayTileGridLooks, EachResolvedTileShowsWhatTheToolFound) {
 
 TEST(PlayTileGridLooks, NumbersShowAfterTheIntrosAndFadeAtTheEnd) {
     Catalogue catalogue = CrossCatalogue();
-    PlayTileGrid grid(catalogue, {kGameKey, kStoryMode, 0, 0}, 4);
+    Scripts scripts;
+    PlayTileGrid grid(scripts.environment, catalogue, {kGameKey, kStoryMode, 0, 0});
     grid.ShowClueNumbers();
     EXPECT_EQ(grid.NumbersOpacity(), 0.0f);
     grid.Tick();
@@ -78,7 +90,8 @@ TEST(PlayTileGridLooks, NumbersShowAfterTheIntrosAndFadeAtTheEnd) {
 
 TEST(PlayTileGridLooks, TileSizeComesFromTheTileHighlightImage) {
     Catalogue catalogue = CrossCatalogue();
-    PlayTileGrid grid(catalogue, {kGameKey, kStoryMode, 0, 0}, 4);
+    Scripts scripts;
+    PlayTileGrid grid(scripts.environment, catalogue, {kGameKey, kStoryMode, 0, 0});
     grid.SetClueMargins(60, 50, 5);
     auto highlight = std::make_unique<zintra::ImageSurface>();
     std::vector<uint32_t> pixels(24 * 24, 0xffffffff);
@@ -103,7 +116,7 @@ TEST(PlayTileGridLooks, TileSizeComesFromTheTileHighlightImage) {
     EXPECT_EQ(grid.X(), 60 + 239);
     EXPECT_EQ(grid.Y(), 50 + 239);
 
-    PlayTileGrid bare(catalogue, {kGameKey, kStoryMode, 0, 0}, 4);
+    PlayTileGrid bare(scripts.environment, catalogue, {kGameKey, kStoryMode, 0, 0});
     bare.SetTileSize(12);
     bare.LoadImages([](const std::string&) -> zintra::ImageSurface* { return nullptr; }, "pc");
     EXPECT_EQ(bare.Rules().TileSize(), 12) << "without the art the tile size stays";
@@ -113,7 +126,8 @@ class PlayTileGridDraw : public zintra::DeviceTest {};
 
 TEST_F(PlayTileGridDraw, FallbackBoardShowsTheTileLooks) {
     Catalogue catalogue = CrossCatalogue();
-    auto grid = StartedGrid(catalogue, 12);
+    Scripts scripts;
+    auto grid = StartedGrid(scripts, catalogue, 12);
     grid->SetClueMargins(8, 8, 5);
     Click(*grid, 12, 1, 0, 1); // solid
     Click(*grid, 12, 0, 0, 1); // invalid hole

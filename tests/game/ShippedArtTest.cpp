@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,16 +27,18 @@ struct Listed {
     std::string path; // the catalogue's folder, "images" or a dynamic folder under it
 };
 
-// The README's image table: "| `Name` | W x H | C x R | ...".
+// The image tables of the art notes: "| `Name` | W x H | C x R | ...".
 std::map<std::string, Listed> ReadArtTable() {
     std::map<std::string, Listed> table;
-    std::ifstream in(GLIMMORA_SOURCE_DIR "/content/art/README.md");
-    const std::regex row(R"(^\| `([^`]+)` \| (\d+) x (\d+) \| (\d+) x (\d+) \|)");
-    std::string line;
-    std::smatch m;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, row)) {
-            table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), ""};
+    for (const char* file : {"README.md", "PLAY_WIDGETS.md"}) {
+        std::ifstream in(std::string(GLIMMORA_SOURCE_DIR "/content/art/") + file);
+        const std::regex row(R"(^\| `([^`]+)` \| (\d+) x (\d+) \| (\d+) x (\d+) \|)");
+        std::string line;
+        std::smatch m;
+        while (std::getline(in, line)) {
+            if (std::regex_search(line, m, row)) {
+                table[m[1]] = {std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), ""};
+            }
         }
     }
     return table;
@@ -152,6 +155,24 @@ TEST_F(ShippedArt, EverySetHasABackdropItsLoadingScreenFinds) {
         ++checked;
     }
     EXPECT_EQ(checked, 17);
+}
+
+// Art in a dynamic folder loads only with a group: the set loading screen's takes the set
+// backdrops (images/sets, checked above), the play screen's every other registered path that holds
+// the platform tag.
+TEST_F(ShippedArt, DynamicArtIsInItsGroup) {
+    ASSERT_FALSE(catalogue_.dynamicFolders.empty());
+    int dynamic = 0;
+    for (const auto& [name, image] : catalogue_.images) {
+        const std::string& path = image.path;
+        for (const std::string& folder : catalogue_.dynamicFolders) {
+            if (folder != "images/sets" && (path + "/").find(folder + "/") != std::string::npos) {
+                EXPECT_NE((path + "/" + name).find("ipad"), std::string::npos) << name << " in " << path;
+                ++dynamic;
+            }
+        }
+    }
+    EXPECT_GT(dynamic, 0);
 }
 
 // Every story set's map button must stand on land, so the map and the set positions must use

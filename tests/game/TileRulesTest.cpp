@@ -42,7 +42,10 @@ public:
     void StartHintTrail(int id, float, float, TilePos tile, int delay, bool) override {
         hintTrails.push_back({id, tile, "revealed_tile", delay});
     }
-    void StartClueIntro(int id, int, int, int) override { clueIntros.push_back(id); }
+    void StartClueIntro(int id, int kind, int line, int clue) override {
+        clueIntros.push_back(id);
+        introOrder.push_back({id, {kind, line}, "", clue});
+    }
     void OnClueIntrosEnded() override { ++introsEnded; }
     void OnGridEnded() override { ++ended; }
     void RequestNextTool() override { ++nextTool; }
@@ -54,6 +57,7 @@ public:
     std::vector<Started> mistakeTrails; // delay holds the meter slot
     std::vector<Started> hintTrails;
     std::vector<int> clueIntros;
+    std::vector<Started> introOrder; // tile holds (kind, line), delay the clue
     int introsEnded = 0;
     int ended = 0;
     int nextTool = 0;
@@ -460,8 +464,16 @@ TEST(TileRules, ClueIntrosEnableTheGridWhenTheLastEnds) {
     RecordingView view;
     rules.SetView(&view);
     EXPECT_FALSE(rules.IsEnabled());
+    rules.SetEnabled(true); // the screen may have enabled it: the intros come first
     rules.StartClueIntros();
+    EXPECT_FALSE(rules.IsEnabled());
     ASSERT_EQ(view.clueIntros.size(), 4u); // columns 2, 1 and rows 1, 2
+    // Line by line, each column's clues before its row's.
+    std::vector<TilePos> order;
+    for (const Started& s : view.introOrder) {
+        order.push_back(s.tile);
+    }
+    EXPECT_EQ(order, (std::vector<TilePos>{{0, 0}, {1, 0}, {0, 1}, {1, 1}}));
     for (size_t k = 0; k + 1 < view.clueIntros.size(); ++k) {
         rules.OnAnimationFinished(view.clueIntros[k]);
     }

@@ -1,9 +1,11 @@
 #include "game/play/HintMeter.h"
 
+#include "data/Constants.h"
 #include "game/rules/Catalogue.h"
 #include "game/rules/PlayerState.h"
 #include "gfx/Font.h"
 #include "gfx/Graphics.h"
+#include "text/FontRegistry.h"
 
 #include <cstdlib>
 
@@ -25,6 +27,12 @@ HintMeter::HintMeter(zintra::AnimationEnvironment& environment, float x, float y
     Variables()["c_numhints"] = zintra::Value::Int(player_.numHints);
     Queue("hint_meter_init");
     Variables()["hint_frame"] = zintra::Value::Int(0);
+    zintra::ExpressionHost& host = environment.Host();
+    auto constant = [](const char* name) {
+        return zintra::Constants::IsDefined(name) ? zintra::Constants::Lookup(name).ToInt() : 0;
+    };
+    SetTitle(host.Localize("hints_title"), zintra::FontRegistry::Global().Find("hud_title2"),
+             constant("hint_text_offset_ipad"), constant("hint_text_offset_y_ipad"));
 }
 
 void HintMeter::SetTitle(const std::string& title, zintra::Font* font, int offsetX, int offsetY) {
@@ -42,8 +50,12 @@ void HintMeter::AddFill(int n) {
     Variables()["c_prevfillamount"] = zintra::Value::Int(0);
     Variables()["hint_bulb"] = zintra::Value::String(HintBulbs::BulbName(fill->bulb));
     Variables()["hint_frame"] = zintra::Value::Int(fill->frame);
-    if (fill->lit && screen_ != nullptr) {
-        screen_->PlayGlow();
+    if (fill->lit) {
+        zintra::AnimationEnvironment& environment = Environment();
+        environment.PlaySound(environment.Host().SoundId("Glow"), 1.0, 0);
+        if (screen_ != nullptr) {
+            screen_->PlayGlow();
+        }
     }
     Queue("update_hint_meter");
     if (fill->lit && !player_.seenHint) {

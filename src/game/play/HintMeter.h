@@ -21,7 +21,7 @@ public:
     virtual ~HintMeterScreen() = default;
     // A used hint: the grid reveals `tiles` tiles with trails from (x, y) on the screen.
     virtual void RevealHints(float x, float y, int tiles) {}
-    // A bulb lit: the "Glow" sound.
+    // A bulb lit (the meter has played "Glow").
     virtual void PlayGlow() {}
     // The player's first lit bulb ever: the "hint_intro" notice.
     virtual void ShowHintIntro() {}
@@ -36,15 +36,17 @@ public:
 class HintMeter : public zintra::AnimationWidget, public HintFillTarget {
 public:
     // Every puzzle starts with one lit bulb: the player's hint count becomes 1. The player and the
-    // screen are borrowed; the screen may be null.
+    // screen are borrowed; the screen may be null. The title is the localized "hints_title" in the
+    // font "hud_title2", placed by the constants "hint_text_offset_ipad" and
+    // "hint_text_offset_y_ipad".
     HintMeter(zintra::AnimationEnvironment& environment, float x, float y, int width, int height,
               const GridSizeEntry& rules, PlayerState& player, HintMeterScreen* screen);
 
     const char* ClassName() const override { return "HintMeter"; }
 
-    // The localized "hints_title" in the font "hud_title2", placed by the constants
-    // "hint_text_offset_ipad" and "hint_text_offset_y_ipad". The font is borrowed, may be null.
+    // Another title; the font is borrowed, may be null.
     void SetTitle(const std::string& title, zintra::Font* font, int offsetX, int offsetY);
+    const std::string& Title() const { return title_; }
 
     void AddFill(int n) override;
     // Bulb `bulb` was clicked; false when it was not a usable hint.

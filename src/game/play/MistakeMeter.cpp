@@ -6,6 +6,7 @@
 #include "gfx/Image.h"
 #include "script/AnimationEnvironment.h"
 #include "script/AnimationWidget.h"
+#include "text/FontRegistry.h"
 
 namespace glimmora {
 
@@ -13,6 +14,8 @@ MistakeMeter::MistakeMeter(zintra::AnimationEnvironment& environment, float x, f
                            int gridSize, int capacity, const std::string& platformTag)
     : zintra::DynamicWidget(x, y, nullptr, 1.0f), environment_(environment), marks_(capacity, width, height) {
     Resize(width, height);
+    SetTitle(environment_.Host().Localize("mistakes_title"),
+             zintra::FontRegistry::Global().Find("hud_title"));
     markImage_ = dynamic_cast<zintra::Image*>(
         environment_.Host().FindImage(MistakeMarks::ImageName(gridSize, platformTag)));
     if (markImage_ == nullptr) {

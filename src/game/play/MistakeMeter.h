@@ -21,14 +21,16 @@ namespace glimmora {
 // drawn as plain squares.
 class MistakeMeter : public zintra::DynamicWidget, public MistakeMarkTarget {
 public:
-    // `capacity` is the grid rules' mistakes for `gridSize`; `platformTag` picks the mark image.
+    // `capacity` is the grid rules' mistakes for `gridSize`; `platformTag` picks the mark image. The
+    // title is the localized "mistakes_title" in the font "hud_title".
     MistakeMeter(zintra::AnimationEnvironment& environment, float x, float y, int width, int height,
                  int gridSize, int capacity, const std::string& platformTag);
 
     const char* ClassName() const override { return "MistakeMeter"; }
 
-    // The localized "mistakes_title" in the font "hud_title"; the font is borrowed, may be null.
+    // Another title; the font is borrowed, may be null.
     void SetTitle(const std::string& title, zintra::Font* font);
+    const std::string& Title() const { return title_; }
 
     void AddMark() override;
     int ShownMarks() const override { return marks_.Shown(); }

@@ -14,6 +14,8 @@ class Graphics;
 
 namespace glimmora {
 
+class PlayTileGrid;
+
 // The finished picture, painted tile by tile in random order over the solved play grid. The play
 // screen creates it when the puzzle is complete, places it on the play grid and polls
 // IsRevealFinished every update; the level-complete screen waits on it too.
@@ -29,6 +31,9 @@ public:
 
     // Called on every finished answer: the play grid's tiles fade out under the picture.
     void SetFadeTiles(std::function<void()> fadeTiles) { fadeTiles_ = std::move(fadeTiles); }
+    // Lies where the play grid lies and fades its tiles once the picture is in; the grid must
+    // outlive the picture's reveal.
+    void CoverPlayGrid(PlayTileGrid& grid);
     // False while the picture is still coming in.
     bool IsRevealFinished();
     const ArtReveal& Reveal() const { return reveal_; }

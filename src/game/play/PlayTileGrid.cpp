@@ -1,5 +1,9 @@
 #include "game/play/PlayTileGrid.h"
 
+#include "data/Constants.h"
+#include "game/play/HintMeter.h"
+#include "game/play/MistakeMeter.h"
+#include "game/play/PlayTileGridEffects.h"
 #include "game/rules/Catalogue.h"
 #include "game/rules/PlayerState.h"
 #include "gfx/Font.h"
@@ -12,80 +16,48 @@
 
 namespace glimmora {
 
-// The rules with their hooks handed to the widget, so that a tutorial grid overrides the widget.
-class PlayTileGrid::HookedRules : public TileRules {
-public:
-    HookedRules(PlayTileGrid& grid, SolutionGrid solution, int maxMistakes, int maxTrails)
-        : TileRules(std::move(solution), maxMistakes, maxTrails), grid_(grid) {}
+namespace {
 
-    bool CanAct(int x, int y, int tool) override { return grid_.CanAct(x, y, tool); }
-    bool BaseCanAct(int x, int y, int tool) { return TileRules::CanAct(x, y, tool); }
-    void OnPlayStarted() override { grid_.OnPlayStarted(); }
-    void OnLineApplied(int x0, int y0, int x1, int y1, int dx, int dy) override {
-        grid_.OnLineApplied(x0, y0, x1, y1, dx, dy);
-    }
-    void AfterRelease() override { grid_.AfterRelease(); }
+int ConstantInt(const char* name, int fallback) {
+    return zintra::Constants::IsDefined(name) ? zintra::Constants::Lookup(name).ToInt() : fallback;
+}
 
-private:
-    PlayTileGrid& grid_;
-};
+} // namespace
 
-// Until tiles and trails are drawn, every effect ends at the next update.
-class PlayTileGrid::EffectsView : public TileRulesView {
-public:
-    explicit EffectsView(PlayTileGrid& grid) : grid_(grid) {}
-
-    void StartTileAnimation(int id, TilePos tile, const std::string& name, int) override {
-        int size = grid_.rules_->Size();
-        if (tile.x >= 0 && tile.y >= 0 && tile.x < size && tile.y < size) {
-            grid_.looks_[tile.x * size + tile.y] = TileLookOf(name);
-        }
-        Finish(id);
-    }
-    void StartRevealTrail(int id, TilePos, int, bool) override { Finish(id); }
-    void StartMistakeTrail(int id, TilePos, const std::string&, int, int) override { Finish(id); }
-    void StartHintTrail(int id, float, float, TilePos, int, bool) override { Finish(id); }
-    void StartClueIntro(int id, int, int, int) override { Finish(id); }
-    void OnClueIntrosEnded() override {
-        grid_.numbersOpacity_ = 1;
-        grid_.Invalidate();
-    }
-    void OnGridEnded() override {
-        if (grid_.screen_ != nullptr) {
-            grid_.screen_->OnGridEnded();
-        }
-    }
-    void RequestNextTool() override {
-        if (grid_.screen_ != nullptr) {
-            grid_.screen_->NextTool();
-        }
-    }
-    void ShowMistakeIntro() override {
-        if (grid_.screen_ != nullptr) {
-            grid_.screen_->ShowMistakeIntro();
-        }
-    }
-    void Repaint() override { grid_.Invalidate(); }
-
-private:
-    void Finish(int id) { grid_.finishing_.push_back(id); }
-
-    PlayTileGrid& grid_;
-};
-
-PlayTileGrid::PlayTileGrid(Catalogue& catalogue, const PuzzleRef& ref, int maxTrails) {
+PlayTileGrid::PlayTileGrid(zintra::AnimationEnvironment& environment, Catalogue& catalogue,
+                           const PuzzleRef& ref)
+    : zintra::AnimationWidget(environment, 0, 0, nullptr, 1.0f) {
     const PuzzleEntry& puzzle = catalogue.Puzzle(ref);
-    int maxMistakes = catalogue.GridRules(puzzle.Size()).mistakes;
-    rules_ = std::make_unique<HookedRules>(*this, puzzle.solution, maxMistakes, maxTrails);
-    looks_.assign(static_cast<size_t>(rules_->Size()) * rules_->Size(), TileLook::Untouched);
+    const GridSizeEntry& sizeRules = catalogue.GridRules(puzzle.Size());
+    int maxTrails = ConstantInt("max_trails_count", 10);
+    rules_ = std::make_unique<HookedRules>(*this, puzzle.solution, sizeRules.mistakes, maxTrails);
+    int cells = rules_->Size() * rules_->Size();
+    looks_.assign(static_cast<size_t>(cells), TileLook::Untouched);
+    plainLooks_.assign(static_cast<size_t>(cells), false);
+    tileEffects_.assign(static_cast<size_t>(cells), nullptr);
     view_ = std::make_unique<EffectsView>(*this);
     rules_->SetView(view_.get());
     SetPlayer(PlayerState::Current());
     SetMouseVisible(true);
     SetTileSize(1);
+    highlightColor_ =
+        zintra::Color(ConstantInt("highlight_color_red", 255), ConstantInt("highlight_color_green", 255),
+                      ConstantInt("highlight_color_blue", 160), ConstantInt("highlight_color_alpha", 96));
+    SetClueMargins(sizeRules.offsetX, sizeRules.offsetY, ConstantInt("max_number_count", 8));
+    std::string device = player_ != nullptr && !player_->platformTag.empty() ? player_->platformTag : "ipad";
+    LoadImages(
+        [&environment](const std::string& name) {
+            return dynamic_cast<zintra::ImageSurface*>(environment.Host().FindImage(name));
+        },
+        device);
+    PlaceOnScreen(environment.Host().ScreenHeight());
 }
 
-PlayTileGrid::~PlayTileGrid() = default;
+PlayTileGrid::~PlayTileGrid() {
+    // The children report their removal while the grid goes; nothing is left to hear it.
+    effects_.clear();
+    rules_->SetView(nullptr);
+}
 
 TileRules& PlayTileGrid::Rules() {
     return *rules_;
@@ -93,6 +65,16 @@ TileRules& PlayTileGrid::Rules() {
 
 const TileRules& PlayTileGrid::Rules() const {
     return *rules_;
+}
+
+void PlayTileGrid::SetHintMeter(HintMeter* meter) {
+    hintMeter_ = meter;
+    rules_->SetHintMeter(meter);
+}
+
+void PlayTileGrid::SetMistakeMeter(MistakeMeter* meter) {
+    mistakeMeter_ = meter;
+    rules_->SetMistakeMeter(meter);
 }
 
 void PlayTileGrid::InitHoles() {
@@ -126,6 +108,7 @@ void PlayTileGrid::SetClueMargins(int offsetX, int offsetY, int maxNumberCount) 
 }
 
 void PlayTileGrid::LoadImages(const ImageLookup& lookup, const std::string& deviceName) {
+    deviceName_ = deviceName;
     int size = rules_->Size();
     auto named = [&](const char* pattern) {
         char name[128];
@@ -159,22 +142,101 @@ TileLook PlayTileGrid::TileLookAt(int x, int y) const {
     return looks_[x * size + y];
 }
 
+zintra::AnimationWidget* PlayTileGrid::TileEffect(int x, int y) const {
+    int size = rules_->Size();
+    if (x < 0 || y < 0 || x >= size || y >= size) {
+        return nullptr;
+    }
+    return tileEffects_[x * size + y];
+}
+
 bool PlayTileGrid::ShowsHighlights() const {
     return ShowsOverlay(rules_->IsHovering(), rules_->IsEnabled(), IsPressed(), rules_->Mode());
 }
 
+void PlayTileGrid::SetPlayer(PlayerState* player) {
+    player_ = player;
+    rules_->SetToggleModeOption(player != nullptr ? &player->toggleMode : nullptr);
+    rules_->SetMadeMistakeFlag(player != nullptr ? &player->madeMistake : nullptr);
+}
+
+bool PlayTileGrid::CanAct(int x, int y, int tool) {
+    return rules_->BaseCanAct(x, y, tool);
+}
+
+void PlayTileGrid::Tick() {
+    zintra::AnimationWidget::Tick();
+    if (numbersFading_ && numbersOpacity_ > 0) {
+        numbersOpacity_ = std::max(0.0f, numbersOpacity_ - 0.01f);
+        Invalidate();
+    }
+    // Tile animations and clue intros stay on the board when their script ends, and a trail whose
+    // script is missing never removes itself: their ends are seen here.
+    std::vector<int> ended;
+    for (const auto& [widgetId, effect] : effects_) {
+        if (effect.widget->IsFinished()) {
+            ended.push_back(widgetId);
+        }
+    }
+    for (int widgetId : ended) {
+        FinishEffect(widgetId, false);
+    }
+    // Landing effects may start new ones (a hint trail starts its tile); those end later.
+    std::vector<int> now;
+    now.swap(finishing_);
+    for (int id : now) {
+        rules_->OnAnimationFinished(id);
+    }
+}
+
+void PlayTileGrid::Update(float dt) {
+    zintra::AnimationWidget::Update(dt);
+    if (exploding_) {
+        StepSpring(dt);
+    }
+}
+
+void PlayTileGrid::OnPress(int x, int y, int code) {
+    rules_->OnPress(x, y, code);
+}
+
+void PlayTileGrid::ReleaseNotice(int x, int y) {
+    rules_->OnRelease(x, y);
+}
+
+void PlayTileGrid::OnPointerMoved(int x, int y) {
+    rules_->OnPointerMoved(x, y);
+}
+
+void PlayTileGrid::OnPointerDragged(int x, int y) {
+    rules_->OnPointerDragged(x, y);
+}
+
+void PlayTileGrid::OnPointerEntered() {
+    rules_->OnPointerEntered();
+}
+
+void PlayTileGrid::OnPointerLeft() {
+    rules_->OnPointerLeft();
+}
+
+// ---- Drawing ----
+
 void PlayTileGrid::Paint(zintra::Graphics& g) {
     PaintBoard(g);
-    PaintTiles(g);
+    PaintFallbackTiles(g);
     if (numbersOpacity_ > 0) {
-        PaintClues(g);
+        zintra::Graphics numbers = g;
+        // While the board shakes the numbers stay where it rests.
+        numbers.Translate(restX_ - X(), restY_ - Y());
+        PaintClues(exploding_ ? numbers : g);
     }
 }
 
 void PlayTileGrid::PaintTree(zintra::FlagPair& flags, zintra::Graphics& g) {
     bool draws = (flags.Selected() & zintra::kWidgetFlagDraw) != 0;
     zintra::Graphics kept = g;
-    Widget::PaintTree(flags, g);
+    zintra::AnimationWidget::PaintTree(flags, g);
     // Over the tile animations and trails.
     if (draws && ShowsHighlights()) {
         PaintHighlights(kept);
@@ -205,15 +267,20 @@ void PlayTileGrid::PaintBoard(zintra::Graphics& g) {
     }
 }
 
-void PlayTileGrid::PaintTiles(zintra::Graphics& g) {
+void PlayTileGrid::PaintFallbackTiles(zintra::Graphics& g) {
     int s = rules_->TileSize();
     int size = rules_->Size();
     int inset = std::max(1, s / 8);
+    float full = static_cast<float>(s);
+    float ring = static_cast<float>(inset);
+    float hole = static_cast<float>(s * 3 / 8);
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
+            if (!plainLooks_[x * size + y]) {
+                continue;
+            }
             float px = static_cast<float>(x * s);
             float py = static_cast<float>(y * s);
-            float full = static_cast<float>(s);
             switch (looks_[x * size + y]) {
                 case TileLook::Untouched:
                     break;
@@ -223,22 +290,18 @@ void PlayTileGrid::PaintTiles(zintra::Graphics& g) {
                     break;
                 case TileLook::Hole:
                     g.SetColor(zintra::Color(160, 150, 130, 255));
-                    g.FillRect(px + static_cast<float>(s * 3 / 8), py + static_cast<float>(s * 3 / 8),
-                               static_cast<float>(s - 2 * (s * 3 / 8)),
-                               static_cast<float>(s - 2 * (s * 3 / 8)));
+                    g.FillRect(px + hole, py + hole, full - 2 * hole, full - 2 * hole);
                     break;
                 case TileLook::InvalidSolid:
                     // The filled tile the player marked: shown filled, framed in red.
                     g.SetColor(zintra::Color(200, 40, 40, 255));
                     g.FillRect(px + 1, py + 1, full - 2, full - 2);
                     g.SetColor(zintra::Color(52, 60, 92, 255));
-                    g.FillRect(px + static_cast<float>(inset), py + static_cast<float>(inset),
-                               full - static_cast<float>(2 * inset), full - static_cast<float>(2 * inset));
+                    g.FillRect(px + ring, py + ring, full - 2 * ring, full - 2 * ring);
                     break;
                 case TileLook::InvalidHole:
                     g.SetColor(zintra::Color(200, 40, 40, 255));
-                    g.FillRect(px + static_cast<float>(inset), py + static_cast<float>(inset),
-                               full - static_cast<float>(2 * inset), full - static_cast<float>(2 * inset));
+                    g.FillRect(px + ring, py + ring, full - 2 * ring, full - 2 * ring);
                     break;
             }
         }
@@ -353,53 +416,6 @@ void PlayTileGrid::PaintHighlights(zintra::Graphics& g) {
             PaintDigit(g, p.x, p.y, t.number, 3, 255);
         }
     }
-}
-
-void PlayTileGrid::SetPlayer(PlayerState* player) {
-    player_ = player;
-    rules_->SetToggleModeOption(player != nullptr ? &player->toggleMode : nullptr);
-    rules_->SetMadeMistakeFlag(player != nullptr ? &player->madeMistake : nullptr);
-}
-
-bool PlayTileGrid::CanAct(int x, int y, int tool) {
-    return rules_->BaseCanAct(x, y, tool);
-}
-
-void PlayTileGrid::Tick() {
-    if (numbersFading_ && numbersOpacity_ > 0) {
-        numbersOpacity_ = std::max(0.0f, numbersOpacity_ - 0.01f);
-        Invalidate();
-    }
-    // Landing effects may start new ones (a hint trail starts its tile); those end next time.
-    std::vector<int> now;
-    now.swap(finishing_);
-    for (int id : now) {
-        rules_->OnAnimationFinished(id);
-    }
-}
-
-void PlayTileGrid::OnPress(int x, int y, int code) {
-    rules_->OnPress(x, y, code);
-}
-
-void PlayTileGrid::ReleaseNotice(int x, int y) {
-    rules_->OnRelease(x, y);
-}
-
-void PlayTileGrid::OnPointerMoved(int x, int y) {
-    rules_->OnPointerMoved(x, y);
-}
-
-void PlayTileGrid::OnPointerDragged(int x, int y) {
-    rules_->OnPointerDragged(x, y);
-}
-
-void PlayTileGrid::OnPointerEntered() {
-    rules_->OnPointerEntered();
-}
-
-void PlayTileGrid::OnPointerLeft() {
-    rules_->OnPointerLeft();
 }
 
 } // namespace glimmora

@@ -83,8 +83,10 @@ void TileRules::InitHoles() {
 }
 
 void TileRules::StartClueIntros() {
-    for (int kind = 0; kind < 2; ++kind) {
-        for (int line = 0; line < size_; ++line) {
+    // Line by line, the column's clues before the row's, so the intros' random delays are drawn in
+    // that order.
+    for (int line = 0; line < size_; ++line) {
+        for (int kind = 0; kind < 2; ++kind) {
             const std::vector<ClueEntry>& clues = kind == 0 ? columnClues_[line] : rowClues_[line];
             for (int clue = 0; clue < static_cast<int>(clues.size()); ++clue) {
                 int id = NewId();
@@ -93,6 +95,8 @@ void TileRules::StartClueIntros() {
             }
         }
     }
+    // Play waits for the intros, even when the screen enabled the grid before.
+    enabled_ = false;
     if (pendingClueIntros_.empty()) {
         enabled_ = true;
         View().OnClueIntrosEnded();

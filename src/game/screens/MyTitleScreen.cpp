@@ -56,6 +56,7 @@ void MyTitleScreen::LoadingComplete() {
         playButton_ = nullptr;
     }
     if (playButton_) {
+        playButton_->SetName("play_game_btn"); // driver scripts click it by this name
         // Centred on that point.
         playButton_->Move(playButton_->X() - static_cast<float>(playButton_->Width() / 2),
                           playButton_->Y() - static_cast<float>(playButton_->Height() / 2));

@@ -12,6 +12,7 @@
 #include "gfx/Font.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
+#include "gfx/RenderDevice.h"
 #include "menus/ConfirmMenu.h"
 #include "text/FontRegistry.h"
 
@@ -140,7 +141,10 @@ void OptionsMenu::AddCheckbox(const std::string& type, int x, int y) {
     AttachChild(checkbox);
     boxes_[box] = checkbox;
     if (box == kStretch) {
-        checkbox->SetVisible(boxes_[kFull] && boxes_[kFull]->IsChecked());
+        // On a desktop of the game's own shape stretching changes nothing: the box is not offered.
+        zintra::RenderDevice* device = Environment().Device();
+        checkbox->SetDisabled(device != nullptr && device->DesktopHasLogicalAspect());
+        checkbox->SetVisible(!checkbox->IsDisabled() && boxes_[kFull] && boxes_[kFull]->IsChecked());
     }
 }
 
@@ -251,8 +255,8 @@ void OptionsMenu::Paint(zintra::Graphics& g) {
             continue;
         }
         if (box == kStretch) {
-            checkbox->SetVisible(!app_.IsWindowed());
-            if (app_.IsWindowed()) {
+            checkbox->SetVisible(!app_.IsWindowed() && !checkbox->IsDisabled());
+            if (!checkbox->IsVisible()) {
                 continue;
             }
         }

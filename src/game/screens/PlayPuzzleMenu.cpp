@@ -57,6 +57,7 @@ PlayPuzzleMenu::PlayPuzzleMenu(MyGameApp& app, const PuzzleRef& puzzle)
 }
 
 PlayPuzzleMenu::~PlayPuzzleMenu() {
+    ShowGridCursor(-1);
     SaveProfiles();
 }
 
@@ -169,7 +170,7 @@ void PlayPuzzleMenu::BuildPlayingField(int x, int y, int mX, int mY) {
 void PlayPuzzleMenu::MakeTimeLabel(int x, int y) {
     timeLabel_ = new zintra::TextLabel(
         FormatText(Localize("puzzle_time"), 0, 0), static_cast<float>(x + PlatformConstant("timer_text_x_")),
-        static_cast<float>(y + PlatformConstant("timer_text_y_")), "hud_text", 0, -1, -1, -1);
+        static_cast<float>(y + PlatformConstant("timer_text_y_")), "hud_text", 0, 0, 0, -1);
     AddToHud(timeLabel_);
 }
 
@@ -222,26 +223,23 @@ void PlayPuzzleMenu::AddTool(const std::string& image, const std::string& cursor
                                            static_cast<float>(buttonY), image, "", false);
     tool.button->Move(tool.button->X() - static_cast<float>(tool.button->Width() / 2), tool.button->Y());
     tool.button->SetButtonListener(this);
-    tool.cursor = cursor;
+    zintra::AssetRegistry* assets = app_.Assets();
+    tool.cursor = assets ? assets->GetImage(cursor) : nullptr;
     tool.label = new zintra::TextLabel(Localize(text), static_cast<float>(labelX), static_cast<float>(labelY),
-                                       "hud_text2", 0, -1, -1, -1);
+                                       "hud_text2", 0, 0, 0, -1);
     AddToHud(tool.button);
     AddToHud(tool.label);
     tools_.push_back(tool);
 }
 
 void PlayPuzzleMenu::MakeGrid() {
-    Catalogue& catalogue = app_.GetCatalogue();
     zintra::ExpressionHost& host = Environment().Host();
-    grid_ = new PlayTileGrid(catalogue, puzzle_, host.Constant("max_trails_count").ToInt());
+    // The grid finds its own images, clue margins and tuning constants, and places itself
+    // vertically; the screen places it across, beside the HUD.
+    grid_ = new PlayTileGrid(Environment(), app_.GetCatalogue(), puzzle_);
     grid_->SetScreen(this);
-    zintra::AssetRegistry* assets = app_.Assets();
-    grid_->LoadImages([assets](const std::string& name) { return assets ? assets->GetImage(name) : nullptr; },
-                      platformTag_);
-    const GridSizeEntry& rules = catalogue.GridRules(gridSize_);
-    grid_->SetClueMargins(rules.offsetX, rules.offsetY, host.Constant("max_number_count").ToInt());
     grid_->SetFallbackFont(zintra::FontRegistry::Global().Find("main"));
-    grid_->PlaceOnScreen(host.ScreenHeight());
+    zintra::AssetRegistry* assets = app_.Assets();
     auto widthOf = [assets](const std::string& name) {
         zintra::ImageSurface* image = assets ? assets->GetImage(name) : nullptr;
         return image ? image->Width() : 0;
@@ -253,19 +251,12 @@ void PlayPuzzleMenu::MakeGrid() {
     int gap = (host.ScreenWidth() - grid_->Width() - sideWidth - hudWidth) / 2;
     int x = gap <= 0 ? host.ScreenWidth() - grid_->Width() : gap + sideWidth + hudWidth;
     grid_->Move(static_cast<float>(x), grid_->Y());
-    grid_->Rules().SetHintMeter(hintMeter_);
-    grid_->Rules().SetMistakeMeter(mistakeMeter_);
+    grid_->SetHintMeter(hintMeter_);
+    grid_->SetMistakeMeter(mistakeMeter_);
     grid_->Rules().SetToolIsMark(currentTool_ != 0);
     grid_->Rules().SetRightButtonDisabled(tools_.size() < 2);
     grid_->SetVisible(false);
     AttachChild(grid_);
-    for (const ToolEntry& tool : tools_) {
-        auto* cursor =
-            new zintra::DynamicWidget(0.0f, 0.0f, assets ? assets->GetImage(tool.cursor) : nullptr, 1.0f);
-        cursor->SetVisible(false);
-        AttachChild(cursor);
-        cursorWidgets_.push_back(cursor);
-    }
 }
 
 void PlayPuzzleMenu::AddStill(const zintra::AnimationCommand& command, bool hud) {
@@ -438,9 +429,12 @@ void PlayPuzzleMenu::UpdateRevealing() {
 
 void PlayPuzzleMenu::UpdateFailing() {
     ++failingTicks_;
-    if (!flyingTiles_.empty()) {
-        sawFlyingTiles_ = true;
-    } else if (sawFlyingTiles_ || failingTicks_ > kLongestExplosion) {
+    if (!flyingTiles_.empty() || grid_->IsExploding()) {
+        sawFlyingTiles_ = sawFlyingTiles_ || !flyingTiles_.empty();
+        return;
+    }
+    // The last thrown tile has left the screen; a board with nothing to throw still ends.
+    if (sawFlyingTiles_ || failingTicks_ > kLongestExplosion) {
         ShowLevelFail();
     }
 }
@@ -462,13 +456,14 @@ void PlayPuzzleMenu::EndPuzzle() {
     }
     bool failed = grid_->IsFailed();
     grid_->FadeOutNumbers();
-    if (failed && mistakeMeter_) {
-        mistakeMeter_->Explode(dynamic_cast<zintra::AnimationListener*>(grid_));
+    if (failed) {
+        grid_->StartFailureEffect();
     }
     SetMouseVisible(false);
+    ShowGridCursor(-1);
     grid_->SetDisabled(true);
-    grid_->Rules().SetHintMeter(nullptr);
-    grid_->Rules().SetMistakeMeter(nullptr);
+    grid_->SetHintMeter(nullptr);
+    grid_->SetMistakeMeter(nullptr);
     FreezeToStill(hud_, true);
     for (zintra::Widget* widget : hud_) {
         widget->SetVisible(false);
@@ -488,8 +483,8 @@ void PlayPuzzleMenu::EndPuzzle() {
     artGrid_ = new PlayArtGrid(catalogue.Puzzle(puzzle_).art, catalogue.Palette(), grid_->Width() / gridSize_,
                                host.Constant("art_reveal_speed").ToInt(),
                                host.Constant("art_reveal_delay").ToInt(), app_.Random());
-    artGrid_->Move(grid_->X(), grid_->Y());
     AttachChild(artGrid_);
+    artGrid_->CoverPlayGrid(*grid_);
     RecordCompletion();
 }
 
@@ -520,10 +515,25 @@ void PlayPuzzleMenu::ShowLevelFail() {
     state_ = PlayScreenState::Finished;
 }
 
-void PlayPuzzleMenu::AddFlyingTile(zintra::Widget* tile) {
+void PlayPuzzleMenu::AdoptFlyingTile(zintra::DynamicWidget* tile) {
     flyingTiles_.insert(tile);
     WatchRemoval(tile);
-    AttachChild(tile);
+}
+
+void PlayPuzzleMenu::ShowGridCursor(int cursor) {
+    zintra::ImageSurface* image = nullptr;
+    // Cursor 0 is the reveal tool's, 1 the mark tool's, as tools 0 and 1 are.
+    if (cursor >= 0 && cursor < static_cast<int>(tools_.size()) && app_.CustomCursors()) {
+        image = tools_[cursor].cursor;
+    }
+    if (image != nullptr) {
+        app_.SetCustomCursorImage(zintra::ZintraAppBase::kCursorCustomOnly, image);
+        app_.SetCursorKind(zintra::ZintraAppBase::kCursorCustomOnly);
+        showsToolCursor_ = true;
+    } else if (showsToolCursor_) {
+        app_.SetCursorKind(zintra::ZintraAppBase::kCursorPointer);
+        showsToolCursor_ = false;
+    }
 }
 
 void PlayPuzzleMenu::WidgetRemoved(zintra::Widget* widget) {
@@ -575,12 +585,6 @@ void PlayPuzzleMenu::OnFocusGained() {
 void PlayPuzzleMenu::RevealHints(float x, float y, int tiles) {
     if (grid_) {
         grid_->RevealHint(x, y, tiles);
-    }
-}
-
-void PlayPuzzleMenu::PlayGlow() {
-    if (zintra::AssetRegistry* assets = app_.Assets()) {
-        Environment().PlaySound(assets->GetSoundId("Glow"), 1.0, 0);
     }
 }
 

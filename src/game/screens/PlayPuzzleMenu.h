@@ -13,6 +13,7 @@
 namespace zintra {
 class ButtonWidget;
 class DynamicWidget;
+class ImageSurface;
 class TextLabel;
 } // namespace zintra
 
@@ -49,9 +50,6 @@ public:
     void SelectTool(int tool);
     // Ends the puzzle now, as a solved or lost grid does.
     void EndPuzzle();
-    // A tile the explosion throws off: the screen shows it, and the level-fail screen waits until
-    // every such tile has left the screen.
-    void AddFlyingTile(zintra::Widget* tile);
 
     // The script.
     int CommandHook(const zintra::AnimationCommand& command) override;
@@ -71,10 +69,13 @@ public:
     void OnGridEnded() override;
     void NextTool() override;
     void ShowMistakeIntro() override;
+    // The tool's cursor over the grid while custom cursors are on; -1 the default pointer.
+    void ShowGridCursor(int cursor) override;
+    // The level-fail screen waits until every tile the explosion threw off has left the screen.
+    void AdoptFlyingTile(zintra::DynamicWidget* tile) override;
 
     // HintMeterScreen
     void RevealHints(float x, float y, int tiles) override;
-    void PlayGlow() override;
     void ShowHintIntro() override;
     void SaveProfiles() override;
 
@@ -82,7 +83,7 @@ private:
     struct ToolEntry {
         zintra::ButtonWidget* button = nullptr;
         zintra::TextLabel* label = nullptr;
-        std::string cursor;
+        zintra::ImageSurface* cursor = nullptr; // may be null: the default pointer stays
     };
 
     void StartIntro();
@@ -122,7 +123,6 @@ private:
     HintMeter* hintMeter_ = nullptr;
     MistakeMeter* mistakeMeter_ = nullptr;
     std::vector<ToolEntry> tools_;
-    std::vector<zintra::Widget*> cursorWidgets_;
     std::vector<zintra::Widget*> hud_;
     std::set<zintra::Widget*> flyingTiles_;
     zintra::DynamicWidget* backdrop_ = nullptr;
@@ -136,6 +136,7 @@ private:
     bool waitingForNumbers_ = false;
     int failingTicks_ = 0;
     bool sawFlyingTiles_ = false;
+    bool showsToolCursor_ = false;
     std::string typed_;
 };
 

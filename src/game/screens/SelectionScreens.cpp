@@ -3,6 +3,8 @@
 #include "controls/ButtonWidget.h"
 #include "controls/TextLabel.h"
 #include "expr/ExpressionHost.h"
+#include "game/play/PuzzleIcon.h"
+#include "game/play/SmallGrid.h"
 #include "game/rules/PlayerState.h"
 #include "game/screens/LoadingScreens.h"
 #include "game/screens/MainMenu.h"
@@ -77,7 +79,8 @@ int PuzzleSelectMenu::CommandHook(const zintra::AnimationCommand& command) {
     zintra::CommandArguments args(*this, command);
     const std::string& name = command.name;
     if (name == "puzzle-button") {
-        MakePuzzleButton(args.Int("id", 0), args.Real("x", 0.0f), args.Real("y", 0.0f));
+        MakePuzzleButton(args.Int("id", 0), args.Real("x", 0.0f), args.Real("y", 0.0f),
+                         args.Real("preview-x", 0.0f), args.Real("preview-y", 0.0f));
         return 2;
     }
     if (name == "create-preview") {
@@ -95,29 +98,45 @@ int PuzzleSelectMenu::CommandHook(const zintra::AnimationCommand& command) {
     return 0;
 }
 
-void PuzzleSelectMenu::MakePuzzleButton(int index, float x, float y) {
+void PuzzleSelectMenu::MakePuzzleButton(int index, float x, float y, float previewX, float previewY) {
     Catalogue& catalogue = app_.GetCatalogue();
     PuzzleButton record;
     record.index = index;
     bool playable = index < playableCount_ && index < catalogue.PuzzleCount(gameKey_, mode_, set_);
-    std::string image = incompleteImage_;
-    if (playable) {
-        const PuzzleEntry& puzzle = catalogue.Puzzle(gameKey_, mode_, set_, index);
-        record.size = puzzle.Size();
-        record.name = puzzle.name;
-        if (IsCompleted(index)) {
-            image = completeImage_;
-            record.bestTime = Progress()->puzzles[index].bestTime;
-            highestCompleted_ = std::max(highestCompleted_, index);
-        } else {
-            image = currentImage_;
-            lowestOpen_ = std::min(lowestOpen_, index);
-        }
-    }
+    const PuzzleEntry* puzzle = playable ? &catalogue.Puzzle(gameKey_, mode_, set_, index) : nullptr;
+    bool completed = playable && IsCompleted(index);
+    std::string image = !playable ? incompleteImage_ : (completed ? completeImage_ : currentImage_);
     record.button = new zintra::ButtonWidget(Environment(), x, y, image, "", false);
     record.button->SetDisabled(!playable);
     record.button->SetButtonListener(this);
     AttachChild(record.button);
+    if (puzzle) {
+        record.size = puzzle->Size();
+        record.name = puzzle->name;
+        record.previewGrid = new SmallArtGrid(Environment(), puzzle->art, catalogue.Palette(), previewX,
+                                              previewY, completed, gameKey_);
+        record.previewGrid->SetVisible(false);
+        record.previewGrid->SetMouseVisible(false);
+        if (preview_) {
+            preview_->AttachChild(record.previewGrid);
+        } else {
+            AttachChild(record.previewGrid);
+        }
+        buttonExtras_.push_back(record.previewGrid);
+    }
+    if (completed) {
+        record.bestTime = Progress()->puzzles[index].bestTime;
+        highestCompleted_ = std::max(highestCompleted_, index);
+        float centreX = x + static_cast<float>(record.button->Width()) / 2 + 1;
+        float centreY = y + static_cast<float>(record.button->Height()) / 2 + 1;
+        auto* icon = new PuzzleIcon(Environment(), centreX, centreY, *puzzle, index == focusPuzzle_,
+                                    catalogue.Palette());
+        icon->SetMouseVisible(false);
+        AttachChild(icon);
+        buttonExtras_.push_back(icon);
+    } else if (playable) {
+        lowestOpen_ = std::min(lowestOpen_, index);
+    }
     buttons_.push_back(record);
 }
 
@@ -189,6 +208,9 @@ void PuzzleSelectMenu::ShowInformation(int index) {
     for (const PuzzleButton& candidate : buttons_) {
         if (candidate.index == index) {
             record = &candidate;
+        }
+        if (candidate.previewGrid) {
+            candidate.previewGrid->SetVisible(candidate.index == index);
         }
     }
     zintra::ExpressionHost& host = Environment().Host();

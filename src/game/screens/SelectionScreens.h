@@ -15,6 +15,7 @@ namespace glimmora {
 
 class MyGameApp;
 class PlayerState;
+class SmallArtGrid;
 struct SetProgress;
 
 // The puzzles of one set as buttons: completed ones with their picture, the playable ones as
@@ -47,10 +48,11 @@ private:
         int size = 0;
         std::string name;
         zintra::ButtonWidget* button = nullptr;
+        SmallArtGrid* previewGrid = nullptr; // on the preview, shown while this puzzle's is; null when locked
         int bestTime = -1; // seconds; -1 for not completed
     };
 
-    void MakePuzzleButton(int index, float x, float y);
+    void MakePuzzleButton(int index, float x, float y, float previewX, float previewY);
     void CreatePreview(const zintra::AnimationCommand& command);
     void SetPuzzleImages(const zintra::AnimationCommand& command);
     void PuzzleLoadingDone();
@@ -79,7 +81,7 @@ private:
     int completedSet_ = -1;
     int completedStorySets_ = 0;
     std::vector<PuzzleButton> buttons_;
-    std::vector<zintra::Widget*> buttonExtras_; // icons and the new-puzzle flash
+    std::vector<zintra::Widget*> buttonExtras_; // icons, preview grids and the new-puzzle flash
     std::string incompleteImage_ = "ui_Puzzle_Incomplete";
     std::string completeImage_ = "ui_Puzzle_Complete";
     std::string currentImage_ = "ui_Puzzle_Current";
