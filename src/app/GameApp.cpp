@@ -200,6 +200,7 @@ bool GameApp::CheckDeveloperCode(const std::string& code) {
         return false;
     }
     if (matches("developer_code_quit")) {
+        quitByDeveloperCode_ = true;
         Shutdown();
         return true;
     }

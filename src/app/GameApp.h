@@ -47,6 +47,8 @@ public:
     // constants ("developer_code_quit" ends the run, "developer_code_constants" reads
     // constants.xml again); without them no code works. True when the text was a code.
     virtual bool CheckDeveloperCode(const std::string& code);
+    // The quit code ended the run: the game leaves what it would save at exit unsaved.
+    bool QuitByDeveloperCode() const { return quitByDeveloperCode_; }
     // The transition that opens a menu over a copy of the screen; none by default.
     virtual Menu* CreateScreenTransition(Menu* menu) { return nullptr; }
     // The standard menu button (template "menubutton", the label translated) at (x, y), made over
@@ -83,6 +85,7 @@ protected:
     bool showLogos_ = true;
     int splashCounter_ = 0;
     bool loaderDone_ = false;
+    bool quitByDeveloperCode_ = false;
     std::FILE* logFile_ = nullptr;
     std::unique_ptr<AppExpressionHost> expressionHost_;
     std::unique_ptr<SoundPlayer> soundPlayer_;

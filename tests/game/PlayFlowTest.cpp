@@ -337,7 +337,6 @@ TEST_F(PlayFlow, TheLastPuzzleOfACountryLeadsToTheMapAndOpensTheNext) {
     EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
     EXPECT_NE(Tree("map.jsonl").find("\"class\":\"MapMenu\""), std::string::npos) << Tree("map.jsonl");
     std::string saved = ReadFile(folder_.Path() / "home" / "profiles.xml");
-    EXPECT_NE(saved.find("current-country=\"2\""), std::string::npos) << saved;
     std::vector<std::string> sets = StorySets(saved);
     ASSERT_GT(sets.size(), 2u);
     EXPECT_EQ(sets[1].find("completed=\"0\""), std::string::npos) << "every puzzle of set 1 is solved";

@@ -120,6 +120,8 @@ public:
     // The picture has been revealed: every tile animation plays "fade_tile" with the name of the
     // image it shows. Runs once.
     void FadeTiles();
+    // FadeTiles has run and some tile is still fading.
+    bool TilesFading() const;
     // The lost puzzle's effect: the mistake meter plays "explosion" over itself and reports to the
     // grid, whose board explodes on the script's "explode" signal (or when the script ends without
     // it). Without a mistake meter the board explodes at once.

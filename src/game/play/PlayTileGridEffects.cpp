@@ -8,6 +8,7 @@
 #include "game/play/TrailWidget.h"
 #include "gfx/Image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -275,6 +276,15 @@ void PlayTileGrid::FadeTiles() {
             }
         }
     }
+}
+
+bool PlayTileGrid::TilesFading() const {
+    if (!tilesFaded_) {
+        return false;
+    }
+    return std::any_of(tileEffects_.begin(), tileEffects_.end(), [](const zintra::AnimationWidget* effect) {
+        return effect != nullptr && !effect->IsFinished();
+    });
 }
 
 void PlayTileGrid::StartFailureEffect() {

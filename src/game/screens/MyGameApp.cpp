@@ -27,6 +27,13 @@ MyGameApp::~MyGameApp() {
     DestroyWidgets();
 }
 
+void MyGameApp::AfterRun() {
+    GameApp::AfterRun();
+    if (profiles_ && !QuitByDeveloperCode()) {
+        profiles_->SaveProfiles();
+    }
+}
+
 void MyGameApp::RunLoaderTasks() {
     GameApp::RunLoaderTasks();
     { PuzzleStats puzzles(catalogue_, this); }
@@ -158,8 +165,11 @@ zintra::ButtonWidget* MyGameApp::MakeMenuButton(zintra::AnimationEnvironment& en
 
 zintra::ButtonWidget* MyGameApp::MakeTextButton(zintra::AnimationEnvironment& environment, float x, float y,
                                                 const std::string& label, bool translate) {
-    // Built as a menu button (the label always translated), then made to fit its text.
+    // Built as a menu button (the label always translated), then made to fit its text. The menu
+    // button's picture would be squeezed into the text's box: a text button shows only its label
+    // (in the button fonts) and the screen's script draws what lies behind it.
     zintra::ButtonWidget* button = MakeMenuButton(environment, x, y, label);
+    button->SetImage(nullptr);
     button->SetLabelOffset(button->LabelOffsetX(), 0);
     button->SetCheckPixels(false);
     button->SetWrapWidth(-1);

@@ -46,6 +46,8 @@ protected:
     std::vector<OptionHelp> GameOptionHelp() const override;
     bool SkipToTitle() const override { return requestedPuzzle_.has_value(); }
     void OnLoaderFinished() override;
+    // The profiles are saved as the game ends, unless the quit code ended it.
+    void AfterRun() override;
     int ProductLoaderSteps() const override { return 6; }
     void RunLoaderTasks() override;
     zintra::Widget* CreateTitleScreen() override;

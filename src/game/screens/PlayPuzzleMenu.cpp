@@ -420,7 +420,8 @@ void PlayPuzzleMenu::ShowTime() {
 }
 
 void PlayPuzzleMenu::UpdateRevealing() {
-    if (artGrid_ && artGrid_->IsRevealFinished()) {
+    // The still shows the board once its tiles have faded under the picture.
+    if (artGrid_ && artGrid_->IsRevealFinished() && !grid_->TilesFading()) {
         FreezeToStill({grid_}, false);
         grid_->SetVisible(false);
         state_ = PlayScreenState::Finished;

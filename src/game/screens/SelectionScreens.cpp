@@ -591,7 +591,11 @@ void SelectSetMenu::SetColumn(const zintra::AnimationCommand& command) {
         for (int state = 0; state < 4; ++state) {
             button->SetFont(font, state);
         }
-        button->SetDisabled(!player || player->progress[mode_][made].unlock == 0);
+        // A locked set still answers the pointer, so that its text can tell what opens it; it is
+        // dimmed and refuses the click.
+        if (!IsOpen(made)) {
+            button->SetProperty("opacity", 0.55f);
+        }
         button->SetButtonListener(this);
         AttachChild(button);
         buttons_.push_back(button);
@@ -643,10 +647,19 @@ void SelectSetMenu::ButtonEntered(int id) {
     Invalidate();
 }
 
+bool SelectSetMenu::IsOpen(int set) const {
+    PlayerState* player = PlayerState::Current();
+    return player && set < static_cast<int>(player->progress[mode_].size()) &&
+           player->progress[mode_][set].unlock != 0;
+}
+
 void SelectSetMenu::ButtonReleased(int id) {
     int set = SetOfButton(id);
     if (set < 0) {
         Menu::ButtonReleased(id);
+        return;
+    }
+    if (!IsOpen(set)) {
         return;
     }
     if (PlayerState* player = PlayerState::Current()) {
@@ -671,8 +684,9 @@ void SelectSetMenu::DoAction(const std::string& action, const std::string& param
     Menu::DoAction(action, parameter, object);
 }
 
-void SelectSetMenu::Paint(zintra::Graphics& g) {
-    Menu::Paint(g);
+// The info text lies over the screen's children (its panel among them).
+void SelectSetMenu::PaintTree(zintra::FlagPair& flags, zintra::Graphics& g) {
+    Menu::PaintTree(flags, g);
     if (selected_ < 0 || infoText_.empty()) {
         return;
     }

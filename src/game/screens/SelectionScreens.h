@@ -131,12 +131,14 @@ public:
     void DoAction(const std::string& action, const std::string& parameter, int object) override;
     void ButtonEntered(int id) override;
     void ButtonReleased(int id) override;
-    void Paint(zintra::Graphics& g) override;
+    void PaintTree(zintra::FlagPair& flags, zintra::Graphics& g) override;
 
     const std::string& InfoText() const { return infoText_; }
     int ButtonCount() const { return static_cast<int>(buttons_.size()); }
 
 private:
+    // The player has opened the set (its unlock is not 0).
+    bool IsOpen(int set) const;
     void SetColumn(const zintra::AnimationCommand& command);
     void UpdateInfo(int set);
     int SetOfButton(int id) const;
