@@ -151,7 +151,6 @@ void GlDevice::Shutdown() {
     }
     vertexArray_ = vertexBuffer_ = indexBuffer_ = 0;
     std::fill(std::begin(samplers_), std::end(samplers_), 0u);
-    vertexCapacity_ = indexCapacity_ = 0;
     InvalidateState();
 }
 
@@ -623,13 +622,11 @@ void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::
     if (!Check("SetTexture")) {
         return;
     }
-    // The shared arrays only grow; orphaning them keeps the driver from waiting on the last frame.
-    size_t vertexBytes = vertices.size_bytes();
-    if (vertexBytes > vertexCapacity_) {
-        vertexCapacity_ = std::max(vertexBytes, vertexCapacity_ * 2);
-    }
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity_), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertexBytes), vertices.data());
+    // Each draw gives the shared arrays new storage of just its own size (orphaning keeps the driver
+    // from waiting on the last draw); storage of a once-larger size would be allocated, and on a
+    // software renderer touched page by page, for every small draw.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size_bytes()), vertices.data(),
+                 GL_STREAM_DRAW);
     bool smooth = primitive == Primitive::SmoothLineStrip;
     if (primitive != Primitive::Triangles && smooth != lineSmooth_) {
         if (smooth) {
@@ -644,13 +641,8 @@ void GlDevice::Draw(Primitive primitive, std::span<const Vertex> vertices, std::
         glDrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
         Check(primitive == Primitive::Triangles ? "DrawPrimitive (Tri)" : "DrawPrimitive (Line)");
     } else {
-        size_t indexBytes = indices.size_bytes();
-        if (indexBytes > indexCapacity_) {
-            indexCapacity_ = std::max(indexBytes, indexCapacity_ * 2);
-        }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity_), nullptr,
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size_bytes()), indices.data(),
                      GL_STREAM_DRAW);
-        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexBytes), indices.data());
         glDrawElements(mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
         Check("DrawIndexedPrimitiveUP");
     }

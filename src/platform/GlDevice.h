@@ -143,8 +143,6 @@ private:
     uint32_t vertexArray_ = 0;
     uint32_t vertexBuffer_ = 0;
     uint32_t indexBuffer_ = 0;
-    size_t vertexCapacity_ = 0;
-    size_t indexCapacity_ = 0;
     uint32_t samplers_[4] = {};
     int boundSampler_ = -1;
     int maxTextureSize_ = 0;
