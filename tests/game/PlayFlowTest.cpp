@@ -69,13 +69,15 @@ protected:
 
     // Runs the game with its own application-data folder holding `profiles` (by default a player
     // who has opened the first puzzle of story set 1 and nothing more, and who has seen the hint
-    // and mistake notices already).
+    // and mistake notices already; empty: no profiles file, a first start).
     ToolRun Run(const std::string& arguments, const std::string& script, int ticks,
                 const std::string& profiles = kNewTraveller) {
         std::filesystem::path home = folder_.Path() / "home";
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
-        std::ofstream(home / "profiles.xml") << profiles;
+        if (!profiles.empty()) {
+            std::ofstream(home / "profiles.xml") << profiles;
+        }
         std::ofstream(folder_.Path() / "script.txt") << script;
         return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
                         (folder_.Path() / "home").string() + "' " + BuiltProgram("glimmora7") + " " +
@@ -294,6 +296,22 @@ TEST_F(PlayFlow, TheMenuButtonPausesThePuzzleAndRestartAsksFirst) {
     EXPECT_NE(resumed.find("\"class\":\"PlayPuzzleMenu\""), std::string::npos) << resumed;
     EXPECT_NE(Tree("confirm.jsonl").find("\"class\":\"ConfirmRestartPuzzle\""), std::string::npos)
         << Tree("confirm.jsonl");
+}
+
+TEST_F(PlayFlow, AFirstStartAsksForANameThatKeepsOnlyLettersAndSpaces) {
+    // A space first, digits and punctuation are refused; Enter makes the profile.
+    std::string script = std::string("700 click play_game_btn\n") + "760 tree " + TreePath("entry.jsonl") + "\n" +
+                         "770 char 32\n780 type Ann 7 Lee!\n790 screenshot " + TreePath("entry.png") + "\n" +
+                         "800 key 13\n1400 tree " + TreePath("menu.jsonl") + "\n";
+    ToolRun run = Run("", script, 1410, "");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+    EXPECT_NE(Tree("entry.jsonl").find("\"class\":\"EnterNameMenu\""), std::string::npos) << Tree("entry.jsonl");
+    std::string menu = Tree("menu.jsonl");
+    EXPECT_EQ(menu.find("EnterNameMenu"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("\"class\":\"MainMenu\""), std::string::npos) << menu;
+    std::string profiles = ReadFile(folder_.Path() / "home" / "profiles.xml");
+    EXPECT_NE(profiles.find("<profile name=\"Ann  Lee\">"), std::string::npos) << profiles.substr(0, 300);
 }
 
 // From the title: the play button, then a button of the main menu (by their name or text).

@@ -3,6 +3,8 @@
 #include "app/GameApp.h"
 #include "core/Color.h"
 #include "expr/ExpressionHost.h"
+#include "game/screens/EnterNameMenu.h"
+#include "game/screens/MyGameApp.h"
 #include "gfx/Font.h"
 #include "gfx/Graphics.h"
 #include "gfx/ImageSurface.h"
@@ -33,7 +35,7 @@ void DrawPicture(zintra::Graphics& g, zintra::Image* image, float x, float y, fl
 
 } // namespace
 
-MyTitleScreen::MyTitleScreen(zintra::GameApp& app)
+MyTitleScreen::MyTitleScreen(MyGameApp& app)
     : TitleScreen(app.Menus()), app_(app), logo_(FindImage(app, "GameLogo")),
       barBase_(FindImage(app, "Loadingbar_base")), barTop_(FindImage(app, "Loadingbar_Top")) {
     SetName("title");
@@ -127,24 +129,36 @@ void MyTitleScreen::PaintWithoutArt(zintra::Graphics& graphics) {
 
 void MyTitleScreen::OnButtonPressed(int x, int y, int button, int clicks) {
     if (!playButton_) {
-        Finish();
+        StartPlaying();
     }
 }
 
 void MyTitleScreen::OnKeyPressed(int key) {
     if (!playButton_) {
-        Finish();
+        StartPlaying();
     }
 }
 
 void MyTitleScreen::ButtonReleased(int id) {
     TitleScreen::ButtonReleased(id);
     if (playButton_ && id == playButton_->Id()) {
-        Finish();
+        StartPlaying();
     }
 }
 
-void MyTitleScreen::Finish() {
+void MyTitleScreen::StartPlaying() {
+    if (finished_ || !loaded_ || askingForName_) {
+        return;
+    }
+    if (app_.CurrentPlayerName().empty()) {
+        askingForName_ = true; // until the name entry ends the title
+        Show(new EnterNameMenu(app_, *this));
+        return;
+    }
+    EndTitle();
+}
+
+void MyTitleScreen::EndTitle() {
     if (finished_ || !loaded_) {
         return;
     }
