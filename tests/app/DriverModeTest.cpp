@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,9 +24,16 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "glimmora_driver_" + std::to_string(getpid()) + "_" + name;
 }
 
+// Each run has an application-data folder of its own holding one player, so the title's play
+// button leads straight to the main menu and no run sees what another saved.
 ToolRun RunGame(const std::string& arguments) {
-    return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + kGame + " " + arguments +
-                    " 2>/dev/null");
+    std::filesystem::path home = TempPath("home");
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    std::ofstream(home / "profiles.xml") << "<profiles selected=\"0\"><profile name=\"Tester\"><state>"
+                                            "<game name=\"glimmora7\"></game></state></profile></profiles>";
+    return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + home.string() +
+                    "' " + kGame + " " + arguments + " 2>/dev/null");
 }
 
 std::string WriteScript(const std::string& name, const std::string& text) {
