@@ -314,6 +314,28 @@ TEST_F(PlayFlow, AFirstStartAsksForANameThatKeepsOnlyLettersAndSpaces) {
     EXPECT_NE(profiles.find("<profile name=\"Ann  Lee\">"), std::string::npos) << profiles.substr(0, 300);
 }
 
+TEST_F(PlayFlow, ThePlayerSelectionNamesAFreeRowAndDeletesAfterAsking) {
+    // A free row takes letters and spaces (the digit is refused) and Enter commits it; then the
+    // first player is chosen and deleted through the confirmation (whose button is "Delete" too).
+    std::string script = std::string("700 click play_game_btn\n1400 click Players\n") +
+                         "1700 click - Empty -\n1710 type Bob 2\n1720 char 13\n1800 tree " +
+                         TreePath("named.jsonl") + "\n1810 click Tester\n1820 click Delete\n" +
+                         "1900 tree " + TreePath("confirm.jsonl") + "\n1900 click Delete\n2000 tree " +
+                         TreePath("deleted.jsonl") + "\n";
+    ToolRun run = Run("", script, 2010);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+    EXPECT_NE(Tree("named.jsonl").find("\"class\":\"ProfileNameWidget\""), std::string::npos);
+    EXPECT_NE(Tree("named.jsonl").find("\"text\":\"Bob \""), std::string::npos) << Tree("named.jsonl");
+    EXPECT_NE(Tree("confirm.jsonl").find("\"class\":\"ConfirmDeleteMenu\""), std::string::npos);
+    std::string deleted = Tree("deleted.jsonl");
+    EXPECT_EQ(deleted.find("Tester"), std::string::npos) << deleted;
+    EXPECT_EQ(deleted.find("ConfirmDeleteMenu"), std::string::npos) << deleted;
+    std::string profiles = ReadFile(folder_.Path() / "home" / "profiles.xml");
+    EXPECT_NE(profiles.find("<profile name=\"Bob \">"), std::string::npos) << profiles.substr(0, 400);
+    EXPECT_EQ(profiles.find("Tester"), std::string::npos) << "the deleted player is gone from the file";
+}
+
 // From the title: the play button, then a button of the main menu (by their name or text).
 std::string FromTheMainMenu(const std::string& button) {
     return "700 click play_game_btn\n1400 click " + button + "\n";

@@ -5,6 +5,7 @@
 #include "game/screens/MainMenu.h"
 #include "game/screens/MyGameApp.h"
 #include "game/screens/PlayPuzzleMenu.h"
+#include "game/screens/PlayerSelectMenu.h"
 #include "menus/MenuEnvironment.h"
 
 namespace glimmora {
@@ -61,6 +62,16 @@ void ConfirmRestartPuzzle::Confirmed() {
     }
     PuzzleRef puzzle{player->gameKey, player->currentMode, player->currentCountry, player->currentPuzzle};
     ReplaceAllMenus(app_, new PlayPuzzleMenu(app_, puzzle));
+}
+
+ConfirmDeleteMenu::ConfirmDeleteMenu(MyGameApp& app, const std::string& playerName, PlayerSelectMenu& menuBehind)
+    : ShadedConfirmMenu(app.Menus(), "delete_title", "delete_text", "button_delete", "button_cancel", &menuBehind,
+                        playerName),
+      players_(menuBehind) {}
+
+void ConfirmDeleteMenu::Confirmed() {
+    players_.DeleteSelected();
+    RemoveFromParent();
 }
 
 } // namespace glimmora

@@ -49,4 +49,18 @@ private:
     MyGameApp& app_;
 };
 
+class PlayerSelectMenu;
+
+// "Delete this player?" from the player selection, with the player's name: yes frees the slot.
+class ConfirmDeleteMenu : public ShadedConfirmMenu {
+public:
+    ConfirmDeleteMenu(MyGameApp& app, const std::string& playerName, PlayerSelectMenu& menuBehind);
+
+    const char* ClassName() const override { return "ConfirmDeleteMenu"; }
+    void Confirmed() override;
+
+private:
+    PlayerSelectMenu& players_;
+};
+
 } // namespace glimmora

@@ -4,6 +4,7 @@
 #include "game/screens/InfoScreens.h"
 #include "game/screens/MyGameApp.h"
 #include "game/screens/OptionsMenu.h"
+#include "game/screens/PlayerSelectMenu.h"
 #include "game/screens/ScreenTransition.h"
 #include "game/screens/SelectionScreens.h"
 #include "game/screens/ShadedConfirmMenu.h"
@@ -31,6 +32,11 @@ void MainMenu::DoAction(const std::string& action, const std::string& parameter,
     }
     if (action == "credits" || action == "tips") {
         Show(action == "credits" ? static_cast<zintra::Menu*>(new CreditsMenu(app_)) : new TipsMenu(app_));
+        RemoveFromParent();
+        return;
+    }
+    if (action == "player_select_link") {
+        Show(new PlayerSelectMenu(app_));
         RemoveFromParent();
         return;
     }
