@@ -6,6 +6,7 @@
 #include "game/screens/MyGameApp.h"
 #include "game/screens/PlayPuzzleMenu.h"
 #include "game/screens/PlayerSelectMenu.h"
+#include "game/screens/ScreenText.h"
 #include "menus/MenuEnvironment.h"
 
 namespace glimmora {
@@ -65,9 +66,12 @@ void ConfirmRestartPuzzle::Confirmed() {
 }
 
 ConfirmDeleteMenu::ConfirmDeleteMenu(MyGameApp& app, const std::string& playerName, PlayerSelectMenu& menuBehind)
-    : ShadedConfirmMenu(app.Menus(), "delete_title", "delete_text", "button_delete", "button_cancel", &menuBehind,
-                        playerName),
-      players_(menuBehind) {}
+    : ShadedConfirmMenu(app.Menus(), "delete_title", "delete_text", "button_delete", "button_cancel", &menuBehind),
+      players_(menuBehind) {
+    // The question names the player.
+    Variables()["text"] =
+        zintra::Value::String(FormatText(app.Expressions().Localize("delete_text"), playerName));
+}
 
 void ConfirmDeleteMenu::Confirmed() {
     players_.DeleteSelected();
