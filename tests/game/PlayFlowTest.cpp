@@ -336,6 +336,55 @@ TEST_F(PlayFlow, ThePlayerSelectionNamesAFreeRowAndDeletesAfterAsking) {
     EXPECT_EQ(profiles.find("Tester"), std::string::npos) << "the deleted player is gone from the file";
 }
 
+TEST_F(PlayFlow, ANewPlayerGetsTheFirstLetterAndTheTutorialQuestion) {
+    // A first start: a name, Play, the letter's OK, then the question's answer.
+    struct Case {
+        const char* answer;
+        const char* screen;
+        bool introductionSolved;
+    };
+    const Case cases[] = {{"No", "PuzzleSelectMenu", true}, {"Yes", "PlayPuzzleMenu", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::string script = std::string("700 click play_game_btn\n760 type Robin\n770 key 13\n1400 click Play\n") +
+                             "1700 tree " + TreePath("letter.jsonl") + "\n1710 click OK\n1800 tree " +
+                             TreePath("question.jsonl") + "\n1810 click " + c.answer + "\n2600 tree " +
+                             TreePath("after.jsonl") + "\n";
+        ToolRun run = Run("", script, 2610, "");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+        EXPECT_NE(Tree("letter.jsonl").find("\"class\":\"StoryIntroMenu\""), std::string::npos);
+        EXPECT_NE(Tree("letter.jsonl").find("Dear Robin,"), std::string::npos) << "the letter names the player";
+        EXPECT_NE(Tree("question.jsonl").find("\"class\":\"ConfirmTutorialMenu\""), std::string::npos);
+        std::string after = Tree("after.jsonl");
+        EXPECT_NE(after.find(std::string("\"class\":\"") + c.screen + "\""), std::string::npos) << after;
+        std::string profiles = ReadFile(folder_.Path() / "home" / "profiles.xml");
+        EXPECT_NE(profiles.find("seen-tutorial=\"1\""), std::string::npos);
+        std::vector<std::string> sets = StorySets(profiles);
+        ASSERT_GT(sets.size(), 1u);
+        EXPECT_NE(sets[0].find("introduced=\"1\""), std::string::npos) << sets[0];
+        EXPECT_EQ(sets[0].find("completed=\"0\"") == std::string::npos, c.introductionSolved) << sets[0];
+        EXPECT_NE(sets[1].find("unlock=\"1\""), std::string::npos) << sets[1];
+    }
+}
+
+TEST_F(PlayFlow, TheLastPuzzleOfTheStoryBringsTheFinalLetterAndTheCredits) {
+    const int last = catalogue_.SetCount(glimmora::kGameKey, glimmora::kStoryMode) - 1;
+    const int count = catalogue_.PuzzleCount(glimmora::kGameKey, glimmora::kStoryMode, last);
+    std::string code = zintra::Constants::Lookup("developer_code_complete").ToString();
+    std::string script = "600 type " + code + "\n1700 click Continue\n2200 tree " + TreePath("letter.jsonl") +
+                         "\n2210 click OK\n2600 tree " + TreePath("credits.jsonl") + "\n";
+    ToolRun run = Run("-puzzle=0," + std::to_string(last) + "," + std::to_string(count - 1), script, 2610,
+                      ProfileWithStory(last, last, count - 1));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+    EXPECT_NE(Tree("letter.jsonl").find("\"class\":\"StoryFinalMenu\""), std::string::npos)
+        << Tree("letter.jsonl");
+    EXPECT_NE(Tree("letter.jsonl").find("Dear Tester,"), std::string::npos);
+    EXPECT_NE(Tree("credits.jsonl").find("\"class\":\"CreditsMenu\""), std::string::npos)
+        << Tree("credits.jsonl");
+}
+
 // From the title: the play button, then a button of the main menu (by their name or text).
 std::string FromTheMainMenu(const std::string& button) {
     return "700 click play_game_btn\n1400 click " + button + "\n";

@@ -1,6 +1,7 @@
 #include "game/screens/GameConfirmations.h"
 
 #include "game/rules/PlayerState.h"
+#include "game/rules/ProfileManager.h"
 #include "game/screens/LoadingScreens.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MyGameApp.h"
@@ -8,6 +9,8 @@
 #include "game/screens/PlayerSelectMenu.h"
 #include "game/screens/ScreenText.h"
 #include "menus/MenuEnvironment.h"
+
+#include <algorithm>
 
 namespace glimmora {
 
@@ -76,6 +79,60 @@ ConfirmDeleteMenu::ConfirmDeleteMenu(MyGameApp& app, const std::string& playerNa
 void ConfirmDeleteMenu::Confirmed() {
     players_.DeleteSelected();
     RemoveFromParent();
+}
+
+ConfirmTutorialMenu::ConfirmTutorialMenu(MyGameApp& app, zintra::Menu* menuBehind)
+    : ShadedConfirmMenu(app.Menus(), "confirm_tutorial_title", "confirm_tutorial_text", "button_yes", "button_no",
+                        menuBehind),
+      app_(app) {}
+
+void ConfirmTutorialMenu::Confirmed() {
+    PlayerState* player = PlayerState::Current();
+    if (!player) {
+        RemoveFromParent();
+        return;
+    }
+    player->seenTutorial = true;
+    player->currentPuzzle = 0;
+    player->currentCountry = 0;
+    player->currentMode = kStoryMode;
+    ReplaceAllMenus(app_, new PuzzleLoadingMenu(app_, PuzzleRef{"glimmora7", kStoryMode, 0, 0}, false));
+}
+
+void ConfirmTutorialMenu::DoAction(const std::string& action, const std::string& parameter, int object) {
+    if (action == "close") {
+        Declined();
+        return;
+    }
+    ShadedConfirmMenu::DoAction(action, parameter, object);
+}
+
+void ConfirmTutorialMenu::Declined() {
+    PlayerState* player = PlayerState::Current();
+    if (!player) {
+        RemoveFromParent();
+        return;
+    }
+    // The introduction set counts as solved; the journey starts in the first country.
+    Catalogue& catalogue = app_.GetCatalogue();
+    std::vector<SetProgress>& story = player->progress[kStoryMode];
+    if (!story.empty()) {
+        int count = catalogue.PuzzleCount(player->gameKey, kStoryMode, 0);
+        for (int puzzle = 0; puzzle < count; ++puzzle) {
+            player->PuzzleRecord(catalogue, {player->gameKey, kStoryMode, 0, puzzle}).completed = true;
+        }
+        story[0].unlock = count;
+    }
+    if (story.size() > 1) {
+        story[1].unlock = std::max(story[1].unlock, 1);
+    }
+    player->currentCountry = 1;
+    player->currentMode = kStoryMode;
+    player->seenTutorial = true;
+    if (ProfileManager* profiles = app_.Profiles()) {
+        profiles->SaveProfiles();
+    }
+    ReplaceAllMenus(app_, new SetLoadingMenu(app_));
 }
 
 } // namespace glimmora

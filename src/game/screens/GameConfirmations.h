@@ -51,6 +51,22 @@ private:
 
 class PlayerSelectMenu;
 
+// "Would you like a short lesson?" after the first letter. Yes starts the first introduction
+// puzzle; no marks the introduction set solved and opens the first country.
+class ConfirmTutorialMenu : public ShadedConfirmMenu {
+public:
+    ConfirmTutorialMenu(MyGameApp& app, zintra::Menu* menuBehind);
+
+    const char* ClassName() const override { return "ConfirmTutorialMenu"; }
+    void Confirmed() override;
+    void DoAction(const std::string& action, const std::string& parameter, int object) override;
+
+private:
+    void Declined();
+
+    MyGameApp& app_;
+};
+
 // "Delete this player?" from the player selection, with the player's name: yes frees the slot.
 class ConfirmDeleteMenu : public ShadedConfirmMenu {
 public:

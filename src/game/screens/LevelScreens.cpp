@@ -10,6 +10,7 @@
 #include "game/screens/MyGameApp.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/SelectionScreens.h"
+#include "game/screens/StoryScreens.h"
 #include "menus/ConfirmMenu.h"
 #include "menus/MenuEnvironment.h"
 
@@ -199,9 +200,9 @@ void LevelCompleteMenu::Continue() {
     }
     if (puzzle_.mode >= kBonusMode) {
         Replace(new SelectSetMenu(app_, puzzle_.gameKey, puzzle_.mode, puzzle_.set == setCount - 1));
+    } else if (puzzle_.set == setCount - 1) {
+        Replace(new StoryFinalMenu(app_));
     } else {
-        // The last story set leads to the story's ending; until that letter exists the map shows
-        // the finished journey.
         Replace(new MapMenu(app_, puzzle_.gameKey, true));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 namespace glimmora {
@@ -15,6 +16,24 @@ inline std::string FormatText(const std::string& format, int first, int second =
 inline std::string FormatText(const std::string& format, const std::string& word) {
     char text[512];
     std::snprintf(text, sizeof text, format.c_str(), word.c_str());
+    return text;
+}
+
+// A localized text whose "%s" places take the given words in order (a place past the last word
+// stays empty), so a text may name the player once, twice or not at all.
+inline std::string FillWords(const std::string& format, std::initializer_list<std::string> words) {
+    std::string text;
+    auto word = words.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            if (word != words.end()) {
+                text += *word++;
+            }
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
     return text;
 }
 

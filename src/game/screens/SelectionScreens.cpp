@@ -11,6 +11,7 @@
 #include "game/screens/MyGameApp.h"
 #include "game/screens/ScreenText.h"
 #include "game/screens/ScreenTransition.h"
+#include "game/screens/StoryScreens.h"
 #include "gfx/Graphics.h"
 #include "gfx/Image.h"
 #include "menus/ConfirmMenu.h"
@@ -341,8 +342,12 @@ void PuzzleSelectMenu::Refresh() {
 
 void PuzzleSelectMenu::AnimationSignal(int id, const std::string& message) {
     if (message == "transition_complete") {
-        // The last story set's completion leads to the story's ending; until that letter exists the
-        // selection simply refreshes.
+        int lastStorySet = app_.GetCatalogue().SetCount(gameKey_, kStoryMode) - 1;
+        if (mode_ == kStoryMode && completedSet_ == set_ && set_ == lastStorySet) {
+            Show(new StoryFinalMenu(app_));
+            RemoveFromParent();
+            return;
+        }
         Refresh();
     } else if (message == "puzzle_animation_complete") {
         if (completedSet_ == set_) {
@@ -714,9 +719,11 @@ void EnterStory(MyGameApp& app) {
         zintra::Menu::Show(new SetLoadingMenu(app));
         return;
     }
-    // The first entry opens story set 1; the introduction letter that goes with it comes with the
-    // story screens.
-    player->EnterStory();
+    // The first entry opens story set 1 and brings the traveller's first letter.
+    if (player->currentCountry == 0 && player->EnterStory()) {
+        zintra::Menu::Show(new StoryIntroMenu(app));
+        return;
+    }
     int last = catalogue.SetCount(player->gameKey, kStoryMode) - 1;
     int completed = player->CompletedSets(kStoryMode);
     player->currentCountry = std::max(0, std::min(completed, last));
