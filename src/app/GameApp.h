@@ -39,6 +39,8 @@ public:
     SoundPlayer* Player() { return soundPlayer_.get(); }
     // Images, sounds and tracks by name; null before Initialize.
     AssetRegistry* Assets() { return assets_.get(); }
+    // A registered image by name; null when there is none (or before Initialize).
+    ImageSurface* FindImage(const std::string& name) { return assets_ ? assets_->GetImage(name) : nullptr; }
     // What scripts and menus reach the program through; valid after Initialize.
     AppMenuEnvironment& Menus() { return *menus_; }
 

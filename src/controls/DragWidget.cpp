@@ -47,10 +47,6 @@ DragWidget::DragWidget(AnimationEnvironment& environment, float x, float y, Imag
     clickThreshold_ = threshold == 0.0f ? 10.0f : threshold;
 }
 
-float DragWidget::ConstantOr(const char* name, float fallback) {
-    return Constants::IsDefined(name) ? Constants::LookupReal(name) : fallback;
-}
-
 void DragWidget::SetRect(float x, float y, int width, int height) {
     AnimationWidget::SetRect(x, y, width, height);
     if (!fullScreenBoundary_) {
@@ -280,8 +276,8 @@ void DragWidget::Slide(int x, int y, int lastStepX, int lastStepY) {
     float ky = 1.0f;
     if (flingable_) {
         ExpressionHost& host = Environment().Host();
-        float threshold = ConstantOr("post_drag_fling_threshold", 0.05f);
-        float multiplier = ConstantOr("post_drag_fling_multiplier", 4.0f);
+        float threshold = Constants::LookupReal("post_drag_fling_threshold", 0.05f);
+        float multiplier = Constants::LookupReal("post_drag_fling_multiplier", 4.0f);
         kx = std::max(1.0f, std::fabs(flingX) / static_cast<float>(host.ScreenWidth()) + 1.0f - threshold);
         ky = std::max(1.0f, std::fabs(flingY) / static_cast<float>(host.ScreenHeight()) + 1.0f - threshold);
         if (kx > 1.0f) {
@@ -291,8 +287,8 @@ void DragWidget::Slide(int x, int y, int lastStepX, int lastStepY) {
             ky *= multiplier;
         }
     }
-    float distance = ConstantOr("post_drag_slide_distance", 15.0f);
-    float time = ConstantOr("post_drag_slide_time", 70.0f);
+    float distance = Constants::LookupReal("post_drag_slide_distance", 15.0f);
+    float time = Constants::LookupReal("post_drag_slide_time", 70.0f);
     float targetX = distance * flingX * kx + X();
     float targetY = distance * flingY * ky + Y();
     float low = 0.0f;

@@ -86,8 +86,6 @@ private:
     void DragTo(int x, int y);
     void Slide(int x, int y, int lastStepX, int lastStepY);
     void StopParentPush();
-    // A constant from the table when it defines it (even as 0), else the fallback.
-    static float ConstantOr(const char* name, float fallback);
 
     Boundary boundaryMode_;
     int boundaryX_;

@@ -54,6 +54,16 @@ float Constants::LookupReal(const std::string& name) {
     return Lookup(name).ToReal();
 }
 
+int Constants::LookupInt(const std::string& name, int fallback) {
+    auto found = ConstantTable().find(name);
+    return found == ConstantTable().end() ? fallback : found->second.ToInt();
+}
+
+float Constants::LookupReal(const std::string& name, float fallback) {
+    auto found = ConstantTable().find(name);
+    return found == ConstantTable().end() ? fallback : found->second.ToReal();
+}
+
 bool Constants::IsDefined(const std::string& name) {
     return ConstantTable().count(name) != 0;
 }

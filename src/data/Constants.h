@@ -34,6 +34,10 @@ public:
     // The constant of that name, or int 0.
     static Value Lookup(const std::string& name);
     static float LookupReal(const std::string& name);
+    // The constant as a number, or `fallback` when the tables do not define it (even a constant
+    // defined as 0 is taken).
+    static int LookupInt(const std::string& name, int fallback);
+    static float LookupReal(const std::string& name, float fallback);
     static bool IsDefined(const std::string& name);
     static void Clear();
     // The table itself, in name order; the defining context evaluates over it.

@@ -1,5 +1,6 @@
 // The game loop end to end: the game is started in driver mode straight into a puzzle
 // ("-puzzle") and the screens that follow the puzzle are driven with the mouse.
+#include "support/ShippedCatalogue.h"
 #include "support/TempFolder.h"
 #include "support/ToolRun.h"
 
@@ -7,7 +8,6 @@
 #include "data/ErrorReporter.h"
 #include "data/TableExpressionHost.h"
 #include "game/rules/Catalogue.h"
-#include "game/rules/CatalogueTables.h"
 #include "game/rules/GameKey.h"
 
 #include <gtest/gtest.h>
@@ -61,9 +61,7 @@ protected:
         std::filesystem::current_path(GLIMMORA_BINARY_DIR "/data");
         zintra::TableExpressionHost host;
         zintra::Constants::Load(host, &errors_);
-        { glimmora::PuzzleStats puzzles(catalogue_, &errors_); }
-        { glimmora::GameStats rules(catalogue_, &errors_); }
-        { glimmora::SetStats sets(catalogue_, &errors_); }
+        ReadShippedCatalogue(catalogue_, &errors_);
         std::filesystem::current_path(previous);
     }
 

@@ -5,6 +5,8 @@
 //   GLIMMORA_SHOTS=/tmp/shots SDL_VIDEODRIVER=offscreen build/test/tests/test_game \
 //       --gtest_also_run_disabled_tests --gtest_filter='*PlayScreenshots*'
 #include "ShippedPlayHost.h"
+#include "support/ShippedCatalogue.h"
+
 #include "animation/RectWidget.h"
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
@@ -15,7 +17,6 @@
 #include "game/play/PuzzleIcon.h"
 #include "game/play/SmallGrid.h"
 #include "game/rules/Catalogue.h"
-#include "game/rules/CatalogueTables.h"
 #include "game/rules/GameKey.h"
 #include "game/rules/MyLocalization.h"
 #include "game/rules/PlayerState.h"
@@ -60,9 +61,7 @@ protected:
         zintra::Constants::Load(*host_, &errors_);
         zintra::AnimationStats stats(table_, false, &errors_);
         stats.LoadAll();
-        { PuzzleStats puzzles(catalogue_, &errors_); }
-        { GameStats rules(catalogue_, &errors_); }
-        { SetStats sets(catalogue_, &errors_); }
+        ReadShippedCatalogue(catalogue_, &errors_);
         { MyLocalization texts(catalogue_, &errors_); }
         catalogue_.SetPalette({dynamic_cast<zintra::Image*>(host_->FindImage("ArtTiles")),
                                zintra::Constants::Lookup("shades").ToInt()});

@@ -1,10 +1,11 @@
 // The data the build ships (build/data, packed into main.pak) read with the game's own readers.
+#include "support/ShippedCatalogue.h"
+
 #include "data/Constants.h"
 #include "data/ErrorReporter.h"
 #include "data/Localization.h"
 #include "data/TableExpressionHost.h"
 #include "game/rules/Catalogue.h"
-#include "game/rules/CatalogueTables.h"
 #include "game/rules/GameKey.h"
 #include "game/rules/MyLocalization.h"
 
@@ -25,9 +26,7 @@ protected:
         std::filesystem::current_path(GLIMMORA_BINARY_DIR "/data");
         zintra::TableExpressionHost host;
         zintra::Constants::Load(host, &errors_);
-        { glimmora::PuzzleStats puzzles(catalogue_, &errors_); }
-        { glimmora::GameStats rules(catalogue_, &errors_); }
-        { glimmora::SetStats sets(catalogue_, &errors_); }
+        ReadShippedCatalogue(catalogue_, &errors_);
         { glimmora::MyLocalization texts(catalogue_, &errors_); }
     }
     void TearDown() override { std::filesystem::current_path(previous_); }

@@ -27,12 +27,11 @@ HintMeter::HintMeter(zintra::AnimationEnvironment& environment, float x, float y
     Variables()["c_numhints"] = zintra::Value::Int(player_.numHints);
     Queue("hint_meter_init");
     Variables()["hint_frame"] = zintra::Value::Int(0);
-    zintra::ExpressionHost& host = environment.Host();
-    auto constant = [](const char* name) {
-        return zintra::Constants::IsDefined(name) ? zintra::Constants::Lookup(name).ToInt() : 0;
-    };
-    SetTitle(host.Localize("hints_title"), zintra::FontRegistry::Global().Find("hud_title2"),
-             constant("hint_text_offset_ipad"), constant("hint_text_offset_y_ipad"));
+    // The title's place is a constant of the player's platform tag ("hint_text_offset_ipad").
+    std::string tag = player_.platformTag.empty() ? std::string("ipad") : player_.platformTag;
+    SetTitle(environment.Host().Localize("hints_title"), zintra::FontRegistry::Global().Find("hud_title2"),
+             zintra::Constants::Lookup("hint_text_offset_" + tag).ToInt(),
+             zintra::Constants::Lookup("hint_text_offset_y_" + tag).ToInt());
 }
 
 void HintMeter::SetTitle(const std::string& title, zintra::Font* font, int offsetX, int offsetY) {

@@ -37,8 +37,8 @@ class HintMeter : public zintra::AnimationWidget, public HintFillTarget {
 public:
     // Every puzzle starts with one lit bulb: the player's hint count becomes 1. The player and the
     // screen are borrowed; the screen may be null. The title is the localized "hints_title" in the
-    // font "hud_title2", placed by the constants "hint_text_offset_ipad" and
-    // "hint_text_offset_y_ipad".
+    // font "hud_title2", placed by the constants "hint_text_offset_" and "hint_text_offset_y_"
+    // followed by the player's platform tag ("ipad" when it has none).
     HintMeter(zintra::AnimationEnvironment& environment, float x, float y, int width, int height,
               const GridSizeEntry& rules, PlayerState& player, HintMeterScreen* screen);
 

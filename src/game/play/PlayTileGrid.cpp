@@ -16,20 +16,12 @@
 
 namespace glimmora {
 
-namespace {
-
-int ConstantInt(const char* name, int fallback) {
-    return zintra::Constants::IsDefined(name) ? zintra::Constants::Lookup(name).ToInt() : fallback;
-}
-
-} // namespace
-
 PlayTileGrid::PlayTileGrid(zintra::AnimationEnvironment& environment, Catalogue& catalogue,
                            const PuzzleRef& ref)
     : zintra::AnimationWidget(environment, 0, 0, nullptr, 1.0f) {
     const PuzzleEntry& puzzle = catalogue.Puzzle(ref);
     const GridSizeEntry& sizeRules = catalogue.GridRules(puzzle.Size());
-    int maxTrails = ConstantInt("max_trails_count", 10);
+    int maxTrails = zintra::Constants::LookupInt("max_trails_count", 10);
     rules_ = std::make_unique<HookedRules>(*this, puzzle.solution, sizeRules.mistakes, maxTrails);
     int cells = rules_->Size() * rules_->Size();
     looks_.assign(static_cast<size_t>(cells), TileLook::Untouched);
@@ -40,10 +32,11 @@ PlayTileGrid::PlayTileGrid(zintra::AnimationEnvironment& environment, Catalogue&
     SetPlayer(PlayerState::Current());
     SetMouseVisible(true);
     SetTileSize(1);
-    highlightColor_ =
-        zintra::Color(ConstantInt("highlight_color_red", 255), ConstantInt("highlight_color_green", 255),
-                      ConstantInt("highlight_color_blue", 160), ConstantInt("highlight_color_alpha", 96));
-    SetClueMargins(sizeRules.offsetX, sizeRules.offsetY, ConstantInt("max_number_count", 8));
+    highlightColor_ = zintra::Color(zintra::Constants::LookupInt("highlight_color_red", 255),
+                                    zintra::Constants::LookupInt("highlight_color_green", 255),
+                                    zintra::Constants::LookupInt("highlight_color_blue", 160),
+                                    zintra::Constants::LookupInt("highlight_color_alpha", 96));
+    SetClueMargins(sizeRules.offsetX, sizeRules.offsetY, zintra::Constants::LookupInt("max_number_count", 8));
     std::string device = player_ != nullptr && !player_->platformTag.empty() ? player_->platformTag : "ipad";
     LoadImages(
         [&environment](const std::string& name) {

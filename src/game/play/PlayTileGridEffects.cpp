@@ -20,10 +20,6 @@ namespace {
 constexpr int kClueIntroDepth = 5;
 constexpr int kTrailDepth = 10;
 
-float ConstantReal(const char* name, float fallback) {
-    return zintra::Constants::IsDefined(name) ? zintra::Constants::LookupReal(name) : fallback;
-}
-
 // A value in [low, high) from the program's random generator.
 float RandomIn(zintra::ExpressionHost& host, float low, float high) {
     return low + (high - low) * static_cast<float>(host.NextRandom() % 10000) / 10000.0f;
@@ -252,7 +248,7 @@ void PlayTileGrid::FadeTiles() {
     int size = rules_->Size();
     char name[32];
     std::snprintf(name, sizeof name, "tileSize%d", size);
-    float tileSize = ConstantReal(name, static_cast<float>(rules_->TileSize()));
+    float tileSize = zintra::Constants::LookupReal(name, static_cast<float>(rules_->TileSize()));
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
             zintra::AnimationWidget* effect = tileEffects_[x * size + y];
@@ -305,11 +301,11 @@ void PlayTileGrid::Explode() {
     exploding_ = true;
     restX_ = X();
     restY_ = Y();
-    velocityX_ = -ConstantReal("explosion_grid_speed_horiz", 14);
-    velocityY_ = -ConstantReal("explosion_grid_speed_vert", 4);
-    springX_ = ConstantReal("explosion_grid_spring_horiz", 0.08f);
-    springY_ = ConstantReal("explosion_grid_spring_vert", 0.08f);
-    damping_ = ConstantReal("explosion_grid_dampening", 0.9f);
+    velocityX_ = -zintra::Constants::LookupReal("explosion_grid_speed_horiz", 14);
+    velocityY_ = -zintra::Constants::LookupReal("explosion_grid_speed_vert", 4);
+    springX_ = zintra::Constants::LookupReal("explosion_grid_spring_horiz", 0.08f);
+    springY_ = zintra::Constants::LookupReal("explosion_grid_spring_vert", 0.08f);
+    damping_ = zintra::Constants::LookupReal("explosion_grid_dampening", 0.9f);
     for (zintra::AnimationWidget* effect : tileEffects_) {
         if (effect != nullptr) {
             ThrowOffTile(*effect);

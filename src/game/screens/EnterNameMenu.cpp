@@ -9,7 +9,7 @@
 #include "game/screens/MyTitleScreen.h"
 #include "gfx/Font.h"
 #include "gfx/Graphics.h"
-#include "gfx/Image.h"
+#include "gfx/ImageSurface.h"
 #include "menus/MenuEnvironment.h"
 #include "text/FontRegistry.h"
 #include "widgets/WidgetManager.h"
@@ -20,19 +20,10 @@ namespace {
 
 constexpr int kEnterKey = 13;
 
-float ConstantReal(const char* name) {
-    return zintra::Constants::IsDefined(name) ? static_cast<float>(zintra::Constants::Lookup(name).ToReal()) : 0;
-}
-
-int ConstantInt(const char* name) {
-    return zintra::Constants::IsDefined(name) ? zintra::Constants::Lookup(name).ToInt() : 0;
-}
-
 } // namespace
 
 EnterNameMenu::EnterNameMenu(MyGameApp& app, MyTitleScreen& title)
-    : Menu(app.Menus(), dynamic_cast<zintra::Image*>(app.Expressions().FindImage("EnterName")), true, true),
-      app_(app), title_(title) {
+    : Menu(app.Menus(), app.FindImage("EnterName"), true, true), app_(app), title_(title) {
     SetName("enter_name_menu");
     field_ = new zintra::EditWidget(Environment(), *this);
     field_->SetFont(zintra::FontRegistry::Global().Find("normal15"));
@@ -43,12 +34,15 @@ EnterNameMenu::EnterNameMenu(MyGameApp& app, MyTitleScreen& title)
     field_->SetColor(zintra::EditWidget::kText, white);
     field_->SetColor(zintra::EditWidget::kSelectedText, white);
     field_->SetColor(zintra::EditWidget::kSelection,
-                     zintra::Color(ConstantInt("enter_name_highlight_red"), ConstantInt("enter_name_highlight_green"),
-                                   ConstantInt("enter_name_highlight_blue"), 255));
-    field_->SetRect(ConstantReal("nametextx"), ConstantReal("nametexty"), 200, 35);
+                     zintra::Color(zintra::Constants::Lookup("enter_name_highlight_red").ToInt(),
+                                   zintra::Constants::Lookup("enter_name_highlight_green").ToInt(),
+                                   zintra::Constants::Lookup("enter_name_highlight_blue").ToInt(), 255));
+    field_->SetRect(zintra::Constants::LookupReal("nametextx"), zintra::Constants::LookupReal("nametexty"),
+                    200, 35);
     field_->SetVisible(true);
     AttachChild(field_);
-    okButton_ = AddButton(ConstantReal("nameCheckx"), ConstantReal("nameChecky"), "enter_name_btn", "", true);
+    okButton_ = AddButton(zintra::Constants::LookupReal("nameCheckx"),
+                          zintra::Constants::LookupReal("nameChecky"), "enter_name_btn", "", true);
     if (okButton_) {
         okButton_->Move(okButton_->X() - static_cast<float>(okButton_->Width() / 2), okButton_->Y());
     }

@@ -1,6 +1,5 @@
 #include "game/screens/LevelScreens.h"
 
-#include "assets/AssetManager.h"
 #include "controls/ButtonWidget.h"
 #include "controls/Checkbox.h"
 #include "expr/ExpressionHost.h"
@@ -323,10 +322,9 @@ int LevelIntroMenu::CommandHook(const zintra::AnimationCommand& command) {
         return 0;
     }
     zintra::CommandArguments args(*this, command);
-    zintra::AssetRegistry* assets = app_.Assets();
-    auto image = [assets](const char* name) { return assets ? assets->GetImage(name) : nullptr; };
-    auto* checkbox = new zintra::Checkbox(Environment(), image("Checkbox"), image("Checkbox_hover"),
-                                          image("Checkbox_checked"), image("Checkbox_Checked_hover"), *this);
+    auto* checkbox = new zintra::Checkbox(
+        Environment(), app_.FindImage("Checkbox"), app_.FindImage("Checkbox_hover"),
+        app_.FindImage("Checkbox_checked"), app_.FindImage("Checkbox_Checked_hover"), *this);
     checkbox->Move(args.Real("x", 0.0f), args.Real("y", 0.0f));
     PlayerState* player = PlayerState::Current();
     checkbox->SetChecked(player && player->disableTips, false);

@@ -16,10 +16,6 @@ namespace glimmora {
 
 namespace {
 
-zintra::Image* FindImage(zintra::GameApp& app, const std::string& name) {
-    return dynamic_cast<zintra::Image*>(app.Expressions().FindImage(name));
-}
-
 // Draws frame 0 of the image at (x, y), cut to width pixels when width is given.
 void DrawPicture(zintra::Graphics& g, zintra::Image* image, float x, float y, float width = -1.0f) {
     std::optional<zintra::FRect> source;
@@ -36,8 +32,8 @@ void DrawPicture(zintra::Graphics& g, zintra::Image* image, float x, float y, fl
 } // namespace
 
 MyTitleScreen::MyTitleScreen(MyGameApp& app)
-    : TitleScreen(app.Menus()), app_(app), logo_(FindImage(app, "GameLogo")),
-      barBase_(FindImage(app, "Loadingbar_base")), barTop_(FindImage(app, "Loadingbar_Top")) {
+    : TitleScreen(app.Menus()), app_(app), logo_(app.FindImage("GameLogo")),
+      barBase_(app.FindImage("Loadingbar_base")), barTop_(app.FindImage("Loadingbar_Top")) {
     SetName("title");
     SetRect(0, 0, app.Width(), app.Height());
 }

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int kSpeedSteps = 19; // mouse speeds 1..20
 
-zintra::Image* FindImage(MyGameApp& app, const std::string& name) {
-    return dynamic_cast<zintra::Image*>(app.Expressions().FindImage(name));
-}
-
 void DrawPicture(zintra::Graphics& g, zintra::Image* image, float x, float y) {
     if (!image) {
         return;
@@ -48,8 +44,8 @@ const char* const kTypes[] = {"tips", "cursors", "swap", "numbers", "full", "str
 OptionsMenu::OptionsMenu(MyGameApp& app, const std::string& origin)
     : DialogMenu(app.Menus(), nullptr), app_(app), origin_(origin) {
     Variables()["title"] = zintra::Value::String(app.Expressions().Localize("options_title"));
-    zintra::Image* track = FindImage(app, "Slider");
-    zintra::Image* thumb = FindImage(app, "Slider_Thumb");
+    zintra::Image* track = app.FindImage("Slider");
+    zintra::Image* thumb = app.FindImage("Slider_Thumb");
     music_ = new zintra::Slider(Environment(), track, thumb, *this);
     sound_ = new zintra::Slider(Environment(), track, thumb, *this);
     mouse_ = new zintra::Slider(Environment(), track, thumb, *this);
@@ -76,8 +72,8 @@ int OptionsMenu::CommandHook(const zintra::AnimationCommand& command) {
 }
 
 void OptionsMenu::AddSlider(const std::string& type, int x, int y) {
-    zintra::Image* track = FindImage(app_, "Slider");
-    zintra::Image* thumb = FindImage(app_, "Slider_Thumb");
+    zintra::Image* track = app_.FindImage("Slider");
+    zintra::Image* thumb = app_.FindImage("Slider_Thumb");
     int width = track ? track->CellWidth() : 0;
     int height = thumb ? thumb->CellHeight() : 0;
     zintra::Slider* slider = nullptr;
@@ -108,8 +104,8 @@ void OptionsMenu::AddCheckbox(const std::string& type, int x, int y) {
         return;
     }
     auto* checkbox = new zintra::Checkbox(
-        Environment(), FindImage(app_, "Checkbox"), FindImage(app_, "Checkbox_hover"),
-        FindImage(app_, "Checkbox_checked"), FindImage(app_, "Checkbox_Checked_hover"), *this);
+        Environment(), app_.FindImage("Checkbox"), app_.FindImage("Checkbox_hover"),
+        app_.FindImage("Checkbox_checked"), app_.FindImage("Checkbox_Checked_hover"), *this);
     PlayerState* state = PlayerState::Current();
     bool checked = false;
     switch (box) {
@@ -135,7 +131,7 @@ void OptionsMenu::AddCheckbox(const std::string& type, int x, int y) {
             break;
     }
     checkbox->SetChecked(checked, false);
-    zintra::Image* picture = FindImage(app_, "Checkbox");
+    zintra::Image* picture = app_.FindImage("Checkbox");
     checkbox->SetRect(static_cast<float>(x), static_cast<float>(y), picture ? picture->CellWidth() : 0,
                       picture ? picture->CellHeight() : 0);
     AttachChild(checkbox);
@@ -237,11 +233,11 @@ void OptionsMenu::Paint(zintra::Graphics& g) {
     g.SetColor(zintra::Color(0, 0, 0, 150));
     g.FillRect(-X(), -Y(), 1024.0f, 768.0f);
     DialogMenu::Paint(g);
-    DrawPicture(g, FindImage(app_, "IconMusicVolume"), music_->X() - 50.0f, music_->Y() - 6.0f);
-    DrawPicture(g, FindImage(app_, "IconSoundVolume"), sound_->X() - 50.0f, sound_->Y() - 6.0f);
+    DrawPicture(g, app_.FindImage("IconMusicVolume"), music_->X() - 50.0f, music_->Y() - 6.0f);
+    DrawPicture(g, app_.FindImage("IconSoundVolume"), sound_->X() - 50.0f, sound_->Y() - 6.0f);
     mouse_->SetVisible(!app_.IsWindowed());
     if (!app_.IsWindowed()) {
-        DrawPicture(g, FindImage(app_, "IconMouseSpeed"), mouse_->X() - 50.0f, mouse_->Y() - 6.0f);
+        DrawPicture(g, app_.FindImage("IconMouseSpeed"), mouse_->X() - 50.0f, mouse_->Y() - 6.0f);
     }
     zintra::Font* font = zintra::FontRegistry::Global().Find("menu");
     if (!font) {

@@ -178,23 +178,19 @@ void PlayPuzzleMenu::MakeMeters(int x, int y) {
     Catalogue& catalogue = app_.GetCatalogue();
     const GridSizeEntry& rules = catalogue.GridRules(gridSize_);
     zintra::AnimationEnvironment& environment = Environment();
-    zintra::FontRegistry& fonts = zintra::FontRegistry::Global();
+    // The meters take their titles, fonts and title places from the data themselves.
     if (player_) {
         // The starting-hints value goes with the meter's construction in other versions of the game;
         // every puzzle here starts with one lit bulb.
         hintMeter_ = new HintMeter(environment, static_cast<float>(x + PlatformConstant("hint_meter_x_")),
                                    static_cast<float>(y + PlatformConstant("hint_meter_y_")), 240, 120, rules,
                                    *player_, this);
-        hintMeter_->SetTitle(Localize("hints_title"), fonts.Find("hud_title2"),
-                             environment.Host().Constant("hint_text_offset_" + platformTag_).ToInt(),
-                             environment.Host().Constant("hint_text_offset_y_" + platformTag_).ToInt());
         AddToHud(hintMeter_);
     }
     mistakeMeter_ =
         new MistakeMeter(environment, static_cast<float>(x + PlatformConstant("mistake_meter_x_")),
                          static_cast<float>(y + PlatformConstant("mistake_meter_y_")), 240, 200, gridSize_,
                          rules.mistakes, platformTag_);
-    mistakeMeter_->SetTitle(Localize("mistakes_title"), fonts.Find("hud_title"));
     AddToHud(mistakeMeter_);
 }
 
@@ -223,8 +219,7 @@ void PlayPuzzleMenu::AddTool(const std::string& image, const std::string& cursor
                                            static_cast<float>(buttonY), image, "", false);
     tool.button->Move(tool.button->X() - static_cast<float>(tool.button->Width() / 2), tool.button->Y());
     tool.button->SetButtonListener(this);
-    zintra::AssetRegistry* assets = app_.Assets();
-    tool.cursor = assets ? assets->GetImage(cursor) : nullptr;
+    tool.cursor = app_.FindImage(cursor);
     tool.label = new zintra::TextLabel(Localize(text), static_cast<float>(labelX), static_cast<float>(labelY),
                                        "hud_text2", 0, 0, 0, -1);
     AddToHud(tool.button);
@@ -239,9 +234,8 @@ void PlayPuzzleMenu::MakeGrid() {
     grid_ = new PlayTileGrid(Environment(), app_.GetCatalogue(), puzzle_);
     grid_->SetScreen(this);
     grid_->SetFallbackFont(zintra::FontRegistry::Global().Find("main"));
-    zintra::AssetRegistry* assets = app_.Assets();
-    auto widthOf = [assets](const std::string& name) {
-        zintra::ImageSurface* image = assets ? assets->GetImage(name) : nullptr;
+    auto widthOf = [this](const std::string& name) {
+        zintra::ImageSurface* image = app_.FindImage(name);
         return image ? image->Width() : 0;
     };
     char vertical[64];

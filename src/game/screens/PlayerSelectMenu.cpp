@@ -7,7 +7,7 @@
 #include "game/screens/GameConfirmations.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MyGameApp.h"
-#include "gfx/Image.h"
+#include "gfx/ImageSurface.h"
 #include "text/FontRegistry.h"
 #include "widgets/WidgetManager.h"
 
@@ -81,9 +81,8 @@ void ProfileNameWidget::OnCharTyped(unsigned char character) {
 // ---- The player selection ----
 
 PlayerSelectMenu::PlayerSelectMenu(MyGameApp& app)
-    : Menu(app.Menus(), dynamic_cast<zintra::Image*>(app.Expressions().FindImage("TitleBackground")), false,
-           false),
-      app_(app), selected_(app.Profiles() ? app.Profiles()->Selected() : -1) {
+    : Menu(app.Menus(), app.FindImage("TitleBackground"), false, false), app_(app),
+      selected_(app.Profiles() ? app.Profiles()->Selected() : -1) {
     SetName("player_select_menu");
     SetUseTransition(true);
     Play("profile_menu");
@@ -113,7 +112,8 @@ void PlayerSelectMenu::PlaceProfiles(const zintra::AnimationCommand& command) {
         row.name = new ProfileNameWidget(Environment(), x, top, slot, name, *this);
         AttachChild(row.name);
         float okX = row.name->X() + static_cast<float>(row.name->Width()) + args.Real("x_ok", 0.0f);
-        row.ok = AddButton(okX, top - args.Real("checkbox_offset", 0.0f), args.Text("button_image"), "", true);
+        row.ok =
+            AddButton(okX, top - args.Real("checkbox_offset", 0.0f), args.Text("button_image"), "", true);
         if (auto* button = dynamic_cast<zintra::ButtonWidget*>(row.ok)) {
             for (int state = 0; font && state < 4; ++state) {
                 button->SetFont(font, state);
@@ -150,7 +150,6 @@ void PlayerSelectMenu::ApplySelection() {
         } else {
             profiles->RenameProfile(selected_, "");
         }
-        profiles->SaveProfiles();
     }
     for (zintra::Widget* button : {mainMenuButton_, deleteButton_, playButton_}) {
         if (button) {
@@ -189,7 +188,7 @@ void PlayerSelectMenu::ChooseRow(int slot) {
     }
     if (selected_ >= 0) {
         rows_[static_cast<size_t>(selected_)].name->Deselect();
-        Commit();
+        CommitRow();
     }
     selected_ = slot;
     SlotRow& row = rows_[static_cast<size_t>(slot)];
@@ -209,9 +208,15 @@ void PlayerSelectMenu::ChooseRow(int slot) {
         }
     }
     ApplySelection();
+    SaveProfiles();
 }
 
 void PlayerSelectMenu::Commit() {
+    CommitRow();
+    SaveProfiles();
+}
+
+void PlayerSelectMenu::CommitRow() {
     if (selected_ < 0) {
         return;
     }
@@ -238,6 +243,13 @@ void PlayerSelectMenu::DeleteSelected() {
     rows_[static_cast<size_t>(selected_)].name->Clear();
     ApplySelection();
     selected_ = -1;
+    SaveProfiles();
+}
+
+void PlayerSelectMenu::SaveProfiles() {
+    if (ProfileManager* profiles = app_.Profiles()) {
+        profiles->SaveProfiles();
+    }
 }
 
 void PlayerSelectMenu::OpenMainMenu() {

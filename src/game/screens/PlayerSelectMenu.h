@@ -69,9 +69,13 @@ private:
     void PlaceProfiles(const zintra::AnimationCommand& command);
     void PlaceButtons(const zintra::AnimationCommand& command);
     void ChooseRow(int row);
+    // The row's naming ends without saving (a click on another row saves once, after choosing it).
+    void CommitRow();
     // Gives the selected row's name to its slot (a free row frees it) and shows the three
-    // buttons only while a named player is chosen; then saves.
+    // buttons only while a named player is chosen.
     void ApplySelection();
+    // Every change a player commits is written at once.
+    void SaveProfiles();
     void OpenMainMenu();
 
     MyGameApp& app_;

@@ -13,12 +13,6 @@ inline std::string FormatText(const std::string& format, int first, int second =
     return text;
 }
 
-inline std::string FormatText(const std::string& format, const std::string& word) {
-    char text[512];
-    std::snprintf(text, sizeof text, format.c_str(), word.c_str());
-    return text;
-}
-
 // A localized text whose "%s" places take the given words in order (a place past the last word
 // stays empty), so a text may name the player once, twice or not at all.
 inline std::string FillWords(const std::string& format, std::initializer_list<std::string> words) {
@@ -35,6 +29,11 @@ inline std::string FillWords(const std::string& format, std::initializer_list<st
         }
     }
     return text;
+}
+
+// A localized text with one word in its "%s" place ("%s complete!").
+inline std::string FormatText(const std::string& format, const std::string& word) {
+    return FillWords(format, {word});
 }
 
 } // namespace glimmora

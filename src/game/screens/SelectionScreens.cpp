@@ -625,7 +625,7 @@ void SelectSetMenu::UpdateInfo(int set) {
     }
     zintra::ExpressionHost& host = Environment().Host();
     const SetEntry& entry = catalogue.Set(gameKey_, mode_, set);
-    if (player->progress[mode_][set].unlock != 0) {
+    if (IsOpen(set)) {
         char text[512];
         std::snprintf(text, sizeof text, host.Localize("bonus_set_info").c_str(),
                       host.Localize(entry.name).c_str(), player->CompletedPuzzles(mode_, set),
