@@ -230,42 +230,20 @@ void AddCounter(AnimationWidget& script, const AnimationCommand& command) {
     script.AlignObject(command, counter, x, y);
 }
 
-void AddTextImage(AnimationWidget& script, const AnimationCommand& command) {
-    CommandArguments args(script, command);
-    TextImageRequest request;
-    request.text = script.PreparedText(command);
-    request.hasWidth = command.Has("width");
-    request.width = args.Int("width", 10000);
-    request.justification = JustificationOf(args.Text("justification"));
-    request.textbox = args.Text("textbox");
-    request.forceWidth = args.Flag("force_width", false);
-    request.height = args.Int("height", 0);
-    request.align = JustificationOf(args.Text("align"));
-    std::string valign = args.Text("valign");
-    request.valign = valign == "center" ? 0 : valign == "bottom" ? 1 : -1;
-    request.x = args.Int("x", 0);
-    request.y = args.Int("y", 0);
-    request.opacity = args.Real("opacity", 1.0f);
-    auto component = [&](const char* attribute, int& channel) {
-        if (command.Has(attribute)) {
-            channel = std::clamp(static_cast<int>(args.Real(attribute, 0.0f) * 255.0f + 0.5f), 0, 255);
-        }
-    };
-    component("red", request.color.red);
-    component("green", request.color.green);
-    component("blue", request.color.blue);
-    component("alpha", request.color.alpha);
-    request.paddingBottom = args.Int("aPaddingBottom", 0);
-    request.textDy = args.Int("aTextDY", 0);
-
-    Font* font = FontRegistry::Global().Find(args.Text("font"));
+// The frame images named by "textbox", from the images the script's host knows.
+TextImageFrame ScriptTextFrame(AnimationWidget& script, const std::string& textbox) {
     ExpressionHost& host = script.Environment().Host();
-    TextImageFrame frame = FindTextImageFrame(request.textbox, [&host](const std::string& name) {
+    return FindTextImageFrame(textbox, [&host](const std::string& name) {
         return dynamic_cast<Image*>(host.FindImage(name));
     });
-    RenderDevice* device = script.Environment().Device();
+}
 
+void AddTextImage(AnimationWidget& script, const AnimationCommand& command) {
+    CommandArguments args(script, command);
+    TextImageRequest request = ReadTextImageRequest(script, command);
     if (Widget* to = script.ResolveNamed(command, "to")) {
+        Font* font = FontRegistry::Global().Find(args.Text("font"));
+        TextImageFrame frame = ScriptTextFrame(script, request.textbox);
         auto* target = dynamic_cast<DynamicWidget*>(to);
         if (!target || !target->OwnImage()) {
             return;
@@ -286,9 +264,7 @@ void AddTextImage(AnimationWidget& script, const AnimationCommand& command) {
         target->Invalidate();
         return;
     }
-    std::unique_ptr<TextImageWidget> widget =
-        RenderTextImage(request, font, frame,
-                        [device](int width, int height) { return NewClearPicture(device, width, height); });
+    std::unique_ptr<TextImageWidget> widget = MakeTextImage(script, command, request);
     if (!widget) {
         return;
     }
@@ -351,6 +327,46 @@ std::optional<ScriptStep> RunDragCommand(AnimationWidget& script, const Animatio
 }
 
 } // namespace
+
+TextImageRequest ReadTextImageRequest(AnimationWidget& script, const AnimationCommand& command) {
+    CommandArguments args(script, command);
+    TextImageRequest request;
+    request.text = script.PreparedText(command);
+    request.hasWidth = command.Has("width");
+    request.width = args.Int("width", 10000);
+    request.justification = JustificationOf(args.Text("justification"));
+    request.textbox = args.Text("textbox");
+    request.forceWidth = args.Flag("force_width", false);
+    request.height = args.Int("height", 0);
+    request.align = JustificationOf(args.Text("align"));
+    std::string valign = args.Text("valign");
+    request.valign = valign == "center" ? 0 : valign == "bottom" ? 1 : -1;
+    request.x = args.Int("x", 0);
+    request.y = args.Int("y", 0);
+    request.opacity = args.Real("opacity", 1.0f);
+    auto component = [&](const char* attribute, int& channel) {
+        if (command.Has(attribute)) {
+            channel = std::clamp(static_cast<int>(args.Real(attribute, 0.0f) * 255.0f + 0.5f), 0, 255);
+        }
+    };
+    component("red", request.color.red);
+    component("green", request.color.green);
+    component("blue", request.color.blue);
+    component("alpha", request.color.alpha);
+    request.paddingBottom = args.Int("aPaddingBottom", 0);
+    request.textDy = args.Int("aTextDY", 0);
+    return request;
+}
+
+std::unique_ptr<TextImageWidget> MakeTextImage(AnimationWidget& script, const AnimationCommand& command,
+                                               const TextImageRequest& request) {
+    CommandArguments args(script, command);
+    Font* font = FontRegistry::Global().Find(args.Text("font"));
+    TextImageFrame frame = ScriptTextFrame(script, request.textbox);
+    RenderDevice* device = script.Environment().Device();
+    return RenderTextImage(request, font, frame,
+                           [device](int width, int height) { return NewClearPicture(device, width, height); });
+}
 
 void AddControlCommands(CommandTable& table) {
     table.Add({"add", "add-button", "add-label", "config-button", "config-label"},

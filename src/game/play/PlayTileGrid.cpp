@@ -16,6 +16,20 @@
 
 namespace glimmora {
 
+namespace {
+
+// A frame inside one tile of `size` pixels at (px, py), in the current colour.
+void PaintFrame(zintra::Graphics& g, float px, float py, int size) {
+    float b = static_cast<float>(std::max(2, size / 10));
+    float full = static_cast<float>(size);
+    g.FillRect(px, py, full, b);
+    g.FillRect(px, py + full - b, full, b);
+    g.FillRect(px, py + b, b, full - 2 * b);
+    g.FillRect(px + full - b, py + b, b, full - 2 * b);
+}
+
+} // namespace
+
 PlayTileGrid::PlayTileGrid(zintra::AnimationEnvironment& environment, Catalogue& catalogue,
                            const PuzzleRef& ref)
     : zintra::AnimationWidget(environment, 0, 0, nullptr, 1.0f) {
@@ -304,8 +318,6 @@ void PlayTileGrid::PaintFallbackTiles(zintra::Graphics& g) {
 void PlayTileGrid::PaintClues(zintra::Graphics& g) {
     GridLayout layout = Layout();
     int size = rules_->Size();
-    bool highlighted = ShowsHighlights();
-    TilePos current = rules_->CurrentTile();
     int digitWidth = numbers_ != nullptr ? numbers_->CellWidth() : clueCell_.width;
     int digitHeight = numbers_ != nullptr ? numbers_->CellHeight() : clueCell_.height;
     for (int i = 0; i < size; ++i) {
@@ -313,16 +325,20 @@ void PlayTileGrid::PaintClues(zintra::Graphics& g) {
         int k = static_cast<int>(column.size());
         for (int j = 0; j < k; ++j) {
             GridPoint p = layout.ColumnClueDigit(i, j, k, clueCell_.height, digitWidth, digitHeight);
-            PaintClue(g, p.x, p.y, column[j].length,
-                      ClueDigitRow(highlighted && current.x == i, column[j].done));
+            PaintClue(g, p.x, p.y, column[j].length, ClueDigitRow(ClueHighlighted(0, i, j), column[j].done));
         }
         const auto& row = rules_->RowClues(i);
         k = static_cast<int>(row.size());
         for (int j = 0; j < k; ++j) {
             GridPoint p = layout.RowClueDigit(i, j, k, clueCell_.width, digitWidth, digitHeight);
-            PaintClue(g, p.x, p.y, row[j].length, ClueDigitRow(highlighted && current.y == i, row[j].done));
+            PaintClue(g, p.x, p.y, row[j].length, ClueDigitRow(ClueHighlighted(1, i, j), row[j].done));
         }
     }
+}
+
+bool PlayTileGrid::ClueHighlighted(int kind, int line, int clue) const {
+    TilePos current = rules_->CurrentTile();
+    return ShowsHighlights() && (kind == 0 ? current.x : current.y) == line;
 }
 
 void PlayTileGrid::PaintClue(zintra::Graphics& g, int x, int y, int number, int row) {
@@ -386,18 +402,11 @@ void PlayTileGrid::PaintHighlights(zintra::Graphics& g) {
         float py = static_cast<float>(s * t.tile.y);
         if (image != nullptr) {
             g.DrawImage(image, px, py);
+        } else if (t.look == LineHighlight::Cursor) {
+            g.SetColor(zintra::Color(30, 30, 30, 200));
+            PaintFrame(g, px, py, s);
         } else {
-            // A frame in the tool's colour.
-            zintra::Color frame = t.look == LineHighlight::Tile   ? zintra::Color(40, 90, 220, 200)
-                                  : t.look == LineHighlight::Mark ? zintra::Color(220, 140, 30, 200)
-                                                                  : zintra::Color(30, 30, 30, 200);
-            float b = static_cast<float>(std::max(2, s / 10));
-            float full = static_cast<float>(s);
-            g.SetColor(frame);
-            g.FillRect(px, py, full, b);
-            g.FillRect(px, py + full - b, full, b);
-            g.FillRect(px, py + b, b, full - 2 * b);
-            g.FillRect(px + full - b, py + b, b, full - 2 * b);
+            PaintTileFrame(g, px, py, t.look == LineHighlight::Mark);
         }
     }
     g.SetBatched(false);
@@ -409,6 +418,11 @@ void PlayTileGrid::PaintHighlights(zintra::Graphics& g) {
             PaintDigit(g, p.x, p.y, t.number, 3, 255);
         }
     }
+}
+
+void PlayTileGrid::PaintTileFrame(zintra::Graphics& g, float px, float py, bool mark) const {
+    g.SetColor(mark ? zintra::Color(220, 140, 30, 200) : zintra::Color(40, 90, 220, 200));
+    PaintFrame(g, px, py, rules_->TileSize());
 }
 
 } // namespace glimmora

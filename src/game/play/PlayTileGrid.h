@@ -139,6 +139,9 @@ public:
     virtual bool CanAct(int x, int y, int tool);
     virtual void OnLineApplied(int x0, int y0, int x1, int y1, int dx, int dy) {}
     virtual void AfterRelease() {}
+    // Whether clue `clue` of column (kind 0) or row (kind 1) `line` is drawn highlighted: by default
+    // the clues of the hovered tile's row and column while the highlights show.
+    virtual bool ClueHighlighted(int kind, int line, int clue) const;
 
     void Tick() override;
     void Update(float dt) override;
@@ -155,6 +158,13 @@ public:
 
     void Paint(zintra::Graphics& g) override;
     void PaintTree(zintra::FlagPair& flags, zintra::Graphics& g) override;
+
+protected:
+    // The drag highlights of the tile and mark tools; null when not loaded.
+    zintra::ImageSurface* TileHighlightImage() const { return tileHighlight_; }
+    zintra::ImageSurface* MarkHighlightImage() const { return markHighlight_; }
+    // Frames a tile in the tool's colour where its highlight image is missing.
+    void PaintTileFrame(zintra::Graphics& g, float px, float py, bool mark) const;
 
 private:
     class HookedRules;

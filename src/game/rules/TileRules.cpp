@@ -213,14 +213,18 @@ bool TileRules::TakeSparkle() {
 }
 
 void TileRules::ApplyTool(int x, int y, int& delay) {
-    if (!Inside(x, y) || states_[x][y] == TileState::Resolved ||
-        (!CanAct(x, y, kRevealTool) && !CanAct(x, y, kMarkTool))) {
+    if (!Inside(x, y) || states_[x][y] == TileState::Resolved) {
+        return;
+    }
+    // Each tool is asked once: the tutorial grid takes a tile's request when it agrees.
+    bool reveal = CanAct(x, y, kRevealTool);
+    if (!reveal && !CanAct(x, y, kMarkTool)) {
         return;
     }
     bool filled = solution_[x][y] != 0;
     std::string kind;
     states_[x][y] = TileState::Resolved;
-    if (CanAct(x, y, kRevealTool)) {
+    if (reveal) {
         if (filled) {
             kind = "solid";
             if (hintMeter_ != nullptr) {

@@ -165,6 +165,8 @@ public:
     int MaxMistakes() const { return maxMistakes_; }
     void SetMaxMistakes(int limit) { maxMistakes_ = limit; }
     ActionMode Mode() const { return mode_; }
+    // Ends the line being dragged without applying it (the tutorial refuses a move).
+    void CancelLine() { mode_ = ActionMode::None; }
     TilePos PressTile() const { return pressTile_; }
     TilePos CurrentTile() const { return currentTile_; }
     bool IsHovering() const { return hovering_; }

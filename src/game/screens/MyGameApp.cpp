@@ -153,6 +153,7 @@ zintra::ButtonWidget* MyGameApp::MakeMenuButton(zintra::AnimationEnvironment& en
     button->SetFont(fonts.Find("button"), zintra::ButtonWidget::kNormal);
     button->SetFont(fonts.Find("button_over"), zintra::ButtonWidget::kHovered);
     button->SetFont(fonts.Find("button_down"), zintra::ButtonWidget::kPressed);
+    button->SetFont(fonts.Find("button_disabled"), zintra::ButtonWidget::kDisabled);
     button->SetPressedShift(0, button->PressedShiftY());
     button->SetLabelOffset(button->LabelOffsetX(), environment.Host().Constant("button-text-offset").ToInt());
     if (zintra::Image* image = button->GetImage()) {

@@ -7,6 +7,7 @@
 #include "expr/ExpressionHost.h"
 #include "game/play/MistakeMeter.h"
 #include "game/play/PlayArtGrid.h"
+#include "game/play/TutorialGrid.h"
 #include "game/rules/PlayerState.h"
 #include "game/screens/LevelScreens.h"
 #include "game/screens/MyGameApp.h"
@@ -231,7 +232,11 @@ void PlayPuzzleMenu::MakeGrid() {
     zintra::ExpressionHost& host = Environment().Host();
     // The grid finds its own images, clue margins and tuning constants, and places itself
     // vertically; the screen places it across, beside the HUD.
-    grid_ = new PlayTileGrid(Environment(), app_.GetCatalogue(), puzzle_);
+    if (introSet_ && puzzle_.puzzle < host.Constant("tutorials").ToInt()) {
+        grid_ = new TutorialGrid(app_.Menus(), app_.GetCatalogue(), puzzle_);
+    } else {
+        grid_ = new PlayTileGrid(Environment(), app_.GetCatalogue(), puzzle_);
+    }
     grid_->SetScreen(this);
     grid_->SetFallbackFont(zintra::FontRegistry::Global().Find("main"));
     auto widthOf = [this](const std::string& name) {
