@@ -340,8 +340,10 @@ TEST_F(PlayFlow, ANewPlayerGetsTheFirstLetterAndTheTutorialQuestion) {
         const char* answer;
         const char* screen;
         bool introductionSolved;
+        const char* shown; // also on the screen after the answer
     };
-    const Case cases[] = {{"No", "PuzzleSelectMenu", true}, {"Yes", "PlayPuzzleMenu", false}};
+    const Case cases[] = {{"No", "PuzzleSelectMenu", true, "PuzzleSelectMenu"},
+                          {"Yes", "PlayPuzzleMenu", false, "TextboxPopup"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         std::string script = std::string("700 click play_game_btn\n760 type Robin\n770 key 13\n1400 click Play\n") +
@@ -356,6 +358,7 @@ TEST_F(PlayFlow, ANewPlayerGetsTheFirstLetterAndTheTutorialQuestion) {
         EXPECT_NE(Tree("question.jsonl").find("\"class\":\"ConfirmTutorialMenu\""), std::string::npos);
         std::string after = Tree("after.jsonl");
         EXPECT_NE(after.find(std::string("\"class\":\"") + c.screen + "\""), std::string::npos) << after;
+        EXPECT_NE(after.find(std::string("\"class\":\"") + c.shown + "\""), std::string::npos) << after;
         std::string profiles = ReadFile(folder_.Path() / "home" / "profiles.xml");
         EXPECT_NE(profiles.find("seen-tutorial=\"1\""), std::string::npos);
         std::vector<std::string> sets = StorySets(profiles);
@@ -363,6 +366,91 @@ TEST_F(PlayFlow, ANewPlayerGetsTheFirstLetterAndTheTutorialQuestion) {
         EXPECT_NE(sets[0].find("introduced=\"1\""), std::string::npos) << sets[0];
         EXPECT_EQ(sets[0].find("completed=\"0\"") == std::string::npos, c.introductionSolved) << sets[0];
         EXPECT_NE(sets[1].find("unlock=\"1\""), std::string::npos) << sets[1];
+    }
+}
+
+// One step of a tutorial, as a player who reads its text boxes does it: a drag over tiles (from 1,
+// as the text boxes count them), a click on a button by its text, or a look at the screen.
+struct TutorialStep {
+    enum Kind { kDrag, kClick, kLook } kind = kLook;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::string text; // kClick: the button; kDrag: the mouse button
+};
+
+TutorialStep Dig(int x0, int y0, int x1, int y1) {
+    return {TutorialStep::kDrag, x0, y0, x1, y1, "left"};
+}
+TutorialStep Mark(int x0, int y0, int x1, int y1) {
+    return {TutorialStep::kDrag, x0, y0, x1, y1, "right"};
+}
+TutorialStep Click(const std::string& text) {
+    return {TutorialStep::kClick, 0, 0, 0, 0, text};
+}
+TutorialStep Look() {
+    return {TutorialStep::kLook, 0, 0, 0, 0, ""};
+}
+
+TEST_F(PlayFlow, TheTutorialsArePlayedThroughByDoingWhatTheyAsk) {
+    struct Case {
+        int puzzle;
+        std::vector<TutorialStep> steps;
+        const char* refusal; // the title of the notice a refused move gets
+    };
+    const Case cases[] = {
+        // The heart: a tile nobody asked for is refused; row 2 one tile and then by a drag, row 3,
+        // the middle of row 4; the rest alone.
+        {0,
+         {Click("ok"), Dig(1, 1, 1, 1), Look(), Click("OK"), Dig(1, 2, 1, 2), Dig(2, 2, 5, 2), Dig(1, 3, 5, 3),
+          Click("ok"), Dig(2, 4, 4, 4), Click("ok"), Dig(2, 1, 2, 1), Dig(4, 1, 4, 1), Dig(3, 5, 3, 5)},
+         "Not Yet"},
+        // The tree: column 3 and row 3 by drags; the dig tool on tiles asked to be marked is
+        // refused; the marks with the right button; the link to the hint help; row 2 alone.
+        {1,
+         {Dig(3, 1, 3, 5), Dig(1, 3, 5, 3), Dig(4, 1, 5, 1), Look(), Click("OK"), Mark(1, 1, 2, 1),
+          Mark(4, 1, 5, 1), Mark(1, 4, 2, 4), Mark(1, 5, 2, 5), Mark(4, 4, 5, 4), Mark(4, 5, 5, 5),
+          Click("How do hints work?"), Click("OK"), Click("ok"), Click("ok"), Dig(2, 2, 4, 2)},
+         "Other Tool"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.puzzle);
+        // The grid of a 5 x 5 puzzle, once play has begun.
+        std::string arguments = "-puzzle=0,0," + std::to_string(c.puzzle);
+        ASSERT_EQ(Run(arguments, "470 tree " + TreePath("start.jsonl") + "\n", 475).exitCode, 0);
+        std::optional<Rect> grid = FindWidget(Tree("start.jsonl"), "TutorialGrid");
+        ASSERT_TRUE(grid) << Tree("start.jsonl");
+        std::string script;
+        int tick = 480;
+        for (const TutorialStep& step : c.steps) {
+            if (step.kind == TutorialStep::kDrag) {
+                int tile = grid->w / 5;
+                auto at = [&](int x, int y) {
+                    return std::to_string(static_cast<int>(grid->x) + (x - 1) * tile + tile / 2) + " " +
+                           std::to_string(static_cast<int>(grid->y) + (y - 1) * tile + tile / 2);
+                };
+                script += std::to_string(tick) + " move " + at(step.x0, step.y0) + "\n";
+                script += std::to_string(tick + 1) + " press " + step.text + " " + at(step.x0, step.y0) + "\n";
+                script += std::to_string(tick + 2) + " move " + at(step.x1, step.y1) + "\n";
+                script += std::to_string(tick + 3) + " release " + step.text + " " + at(step.x1, step.y1) + "\n";
+            } else if (step.kind == TutorialStep::kClick) {
+                script += std::to_string(tick) + " click " + step.text + "\n";
+            } else {
+                script += std::to_string(tick) + " tree " + TreePath("refused.jsonl") + "\n";
+            }
+            // Text boxes and notices open and close with a short fade.
+            tick += 40;
+        }
+        script += std::to_string(tick + 400) + " tree " + TreePath("end.jsonl") + "\n";
+        ToolRun run = Run(arguments, script, tick + 410);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find("to click"), std::string::npos) << run.output;
+        std::string refused = Tree("refused.jsonl");
+        EXPECT_NE(refused.find("\"class\":\"NoticeMenu\""), std::string::npos) << refused;
+        EXPECT_NE(refused.find(c.refusal), std::string::npos) << refused;
+        std::string end = Tree("end.jsonl");
+        EXPECT_NE(end.find("\"class\":\"LevelCompleteMenu\""), std::string::npos) << end;
+        std::vector<std::string> sets = StorySets(ReadFile(folder_.Path() / "home" / "profiles.xml"));
+        ASSERT_FALSE(sets.empty());
+        EXPECT_NE(sets[0].find("completed=\"1\""), std::string::npos) << sets[0];
     }
 }
 
