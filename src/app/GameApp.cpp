@@ -23,6 +23,19 @@ namespace {
 // Splash screens show for this long unless a click or key ends them sooner.
 constexpr int kSplashTicks = 150;
 
+// The splash steps before the title: the studio's logo on paper, then two cards over the title's
+// backdrop.
+struct SplashLook {
+    const char* name;
+    const char* picture;
+    const char* backdrop;
+};
+constexpr SplashLook kSplashLooks[] = {
+    {"logo", "SplashStudio", ""},
+    {"splash", "SplashPuzzle", "TitleBackground"},
+    {"splash2", "SplashLibraries", "TitleBackground"},
+};
+
 } // namespace
 
 GameApp::GameApp(const std::string& productName, const std::string& version, int width, int height) {
@@ -100,7 +113,8 @@ void GameApp::Initialize() {
                         countedAnimations.AnimationCount() + 1;
     loaderDone_ = false;
     if (showLogos_) {
-        AddDialog(new SplashScreen(*this, "logo", kSplashTicks));
+        const SplashLook& look = kSplashLooks[0];
+        AddDialog(new SplashScreen(*this, look.name, look.picture, look.backdrop, kSplashTicks));
     } else {
         splashCounter_ = 100;
         SplashStep();
@@ -122,7 +136,8 @@ void GameApp::SplashStep() {
         }
         return;
     }
-    AddDialog(new SplashScreen(*this, splashCounter_ == 1 ? "splash" : "splash2", kSplashTicks));
+    const SplashLook& look = kSplashLooks[splashCounter_ == 1 ? 1 : 2];
+    AddDialog(new SplashScreen(*this, look.name, look.picture, look.backdrop, kSplashTicks));
 }
 
 Widget* GameApp::CreateTitleScreen() {

@@ -3,6 +3,7 @@
 #include "app/GameApp.h"
 #include "core/Color.h"
 #include "gfx/Graphics.h"
+#include "gfx/ImageSurface.h"
 #include "widgets/WidgetManager.h"
 
 #include <algorithm>
@@ -10,8 +11,9 @@
 
 namespace zintra {
 
-SplashScreen::SplashScreen(GameApp& app, const std::string& name, int ticks)
-    : app_(app), ticksLeft_(ticks), totalTicks_(ticks) {
+SplashScreen::SplashScreen(GameApp& app, const std::string& name, const std::string& picture,
+                           const std::string& backdrop, int ticks)
+    : app_(app), picture_(picture), backdrop_(backdrop), ticksLeft_(ticks), totalTicks_(ticks) {
     SetName(name);
     SetRect(0, 0, app.Width(), app.Height());
     SetMouseVisible(true);
@@ -38,13 +40,26 @@ void SplashScreen::OnAddedAsDialog() {
 }
 
 void SplashScreen::Paint(Graphics& graphics) {
-    // Until the logo art arrives: a dark screen with a panel that fades in and out.
-    graphics.SetColor(Color(16, 18, 40));
-    graphics.FillRect(0, 0, static_cast<float>(Width()), static_cast<float>(Height()));
-    float fade = std::sin(3.14159265f * static_cast<float>(ticksShown_) / static_cast<float>(totalTicks_));
-    int alpha = static_cast<int>(255 * std::clamp(fade, 0.0f, 1.0f));
-    graphics.SetColor(Color(250, 200, 60, alpha));
-    graphics.FillRect(Width() / 2.0f - 160, Height() / 2.0f - 40, 320, 80);
+    float width = static_cast<float>(Width());
+    float height = static_cast<float>(Height());
+    if (ImageSurface* backdrop = backdrop_.empty() ? nullptr : app_.FindImage(backdrop_)) {
+        graphics.DrawImage(backdrop, 0, 0);
+    } else {
+        graphics.SetColor(Color(255, 246, 230));
+        graphics.FillRect(0, 0, width, height);
+    }
+    ImageSurface* picture = app_.FindImage(picture_);
+    if (picture == nullptr) {
+        return;
+    }
+    // In over the first fifth, out over the last fifth.
+    float shown = static_cast<float>(ticksShown_) / static_cast<float>(std::max(1, totalTicks_));
+    float fade = std::clamp(std::min(shown, 1.0f - shown) * 5.0f, 0.0f, 1.0f);
+    graphics.SetColorizeImages(true);
+    graphics.SetColor(Color(255, 255, 255, static_cast<int>(255 * fade)));
+    graphics.DrawImage(picture, std::floor((width - static_cast<float>(picture->Width())) / 2),
+                       std::floor((height - static_cast<float>(picture->Height())) / 2));
+    graphics.SetColorizeImages(false);
 }
 
 void SplashScreen::Finish() {
