@@ -6,6 +6,7 @@
 #include "script/AnimationEnvironment.h"
 #include "text/FontRegistry.h"
 
+#include "game/autoplay/Autoplay.h"
 #include "game/rules/CatalogueTables.h"
 #include "game/rules/MyLocalization.h"
 #include "game/rules/PlayerState.h"
@@ -17,6 +18,7 @@
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace glimmora {
 
@@ -31,6 +33,21 @@ void MyGameApp::AfterRun() {
     GameApp::AfterRun();
     if (profiles_ && !QuitByDeveloperCode()) {
         profiles_->SaveProfiles();
+    }
+}
+
+void MyGameApp::UpdateTick() {
+    GameApp::UpdateTick();
+    if (autoplayLimit_ && !autoplay_) {
+        AutoplayOptions options;
+        options.puzzleLimit = *autoplayLimit_;
+        // Driver runs repeat exactly from their seed; a watched run plays differently each time.
+        options.seed = IsDriverMode() ? driverSeed_ : static_cast<uint32_t>(GetClock().NowMs());
+        options.pace = IsDriverMode() ? InputHand::Pace::Quick : InputHand::Pace::Human;
+        autoplay_ = std::make_unique<Autoplay>(*this, catalogue_, options);
+    }
+    if (autoplay_) {
+        autoplay_->AfterUpdate();
     }
 }
 
@@ -68,10 +85,26 @@ bool MyGameApp::CheckDeveloperCode(const std::string& code) {
 
 std::vector<zintra::ZintraAppBase::OptionHelp> MyGameApp::GameOptionHelp() const {
     return {{"-puzzle=MODE,SET,INDEX", "open that puzzle once loading is done (numbers from 0;\n"
-                                       "MODE 0 story, 1 bonus), locked or not"}};
+                                       "MODE 0 story, 1 bonus), locked or not"},
+            {"-autoplay[=N]", "the game plays itself through the mouse and the keyboard, from the\n"
+                              "title to the credits (N: stop after N solved puzzles); one line per\n"
+                              "puzzle and a summary on standard output, exit code 1 when a screen\n"
+                              "keeps it waiting; quick in driver mode, at a watchable pace otherwise"}};
 }
 
 void MyGameApp::HandleOption(const std::string& name, const std::string& value) {
+    if (name == "-autoplay") {
+        char* end = nullptr;
+        long limit = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+        if (!value.empty() && (*end != '\0' || limit < 0)) {
+            std::fprintf(stderr, "-autoplay: expected a number of puzzles, got '%s'\n", value.c_str());
+            SetExitCode(2);
+            Shutdown();
+            return;
+        }
+        autoplayLimit_ = static_cast<int>(limit);
+        return;
+    }
     if (name != "-puzzle") {
         GameApp::HandleOption(name, value);
         return;

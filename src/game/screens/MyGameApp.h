@@ -10,6 +10,8 @@
 
 namespace glimmora {
 
+class Autoplay;
+
 // Glimmora 7 itself: the product's name and size, the game's tables loaded on the loader thread
 // (catalogue, grid rules, sets, profiles, puzzle texts, picture palette) and its screens.
 class MyGameApp : public zintra::GameApp, public ProfileHost {
@@ -49,6 +51,8 @@ protected:
     // The profiles are saved as the game ends, unless the quit code ended it.
     void AfterRun() override;
     int ProductLoaderSteps() const override { return 6; }
+    // After each update the autoplay, when asked for, looks at the screen and answers it.
+    void UpdateTick() override;
     void RunLoaderTasks() override;
     zintra::Widget* CreateTitleScreen() override;
 
@@ -59,6 +63,9 @@ private:
 
     Catalogue catalogue_;
     std::optional<PuzzleRef> requestedPuzzle_;
+    // "-autoplay[=N]": the puzzles to play (0 for all), or none when the player plays.
+    std::optional<int> autoplayLimit_;
+    std::unique_ptr<Autoplay> autoplay_;
     std::unique_ptr<ProfileManager> profiles_;
     std::string playerName_;
 };
