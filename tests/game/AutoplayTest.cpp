@@ -315,14 +315,16 @@ TEST_F(AutoplayRun, ACountrySetIsPlayedThroughToTheMapThatOpensTheNext) {
 }
 
 TEST_F(AutoplayRun, AScreenItCannotAnswerEndsTheRunNamingTheScreen) {
-    // The script opens the player selection from the main menu before the autoplay can choose
-    // Play: the autoplay has no answer for that screen and gives up after its patience.
+    // The script clicks Players at every update until the main menu shows it, before the autoplay
+    // (which looks at a screen a few updates first) chooses Play: the autoplay has no answer for
+    // the player selection and gives up after its patience of 60 s. The tick limit only ends a run
+    // that went elsewhere.
     std::string script;
-    for (int tick = 700; tick < 1600; ++tick) {
+    for (int tick = 1; tick < 1200; ++tick) {
         script += std::to_string(tick) + " click Players\n";
     }
     std::string profiles = "<profiles selected=\"0\"><profile name=\"Tester\"><state/></profile></profiles>";
-    ToolRun run = Run("-autoplay", profiles, script);
+    ToolRun run = Run("-autoplay -ticks=9000", profiles, script);
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_NE(run.output.find("autoplay: error: PlayerSelectMenu kept the autoplay waiting for 60 s"),
               std::string::npos)

@@ -82,8 +82,9 @@ void Autoplay::AfterUpdate() {
         }
         zintra::Widget* top = reader_.TopScreen();
         std::string className = top ? top->ClassName() : "no screen";
-        if (top != screen_ || className != screenClass_) {
-            screen_ = top;
+        int id = top ? top->Id() : -1;
+        if (id != screenId_ || className != screenClass_) {
+            screenId_ = id;
             screenClass_ = className;
             screenSince_ = tick_;
             progressTick_ = tick_;
@@ -338,14 +339,14 @@ void Autoplay::OnPlay(zintra::Widget& screen) {
     if (!grid) {
         return;
     }
-    if (!puzzle_ || playScreen_ != &screen) {
+    if (!puzzle_ || playScreenId_ != screen.Id()) {
         if (EndIfDone()) {
             return;
         }
         PuzzleRef puzzle = IdentifyPuzzle(*grid);
         int attempt = attempts_[{puzzle.mode, puzzle.set, puzzle.puzzle}];
         puzzle_ = std::make_unique<PuzzlePlayer>(puzzle, attempt, options_.seed);
-        playScreen_ = &screen;
+        playScreenId_ = screen.Id();
         reported_ = false;
     }
     auto* hints = dynamic_cast<HintMeter*>(reader_.Find(screen, "HintMeter"));

@@ -96,16 +96,17 @@ private:
     std::map<std::string, ScreenHandler> handlers_;
 
     int tick_ = 0;
-    zintra::Widget* screen_ = nullptr; // the screen on top at the last look; never dereferenced
+    // The screen on top at the last look, by widget id: a new screen may take a gone one's address.
+    int screenId_ = -1;
     std::string screenClass_;
     int screenSince_ = 0;
     int progressTick_ = 0;
     int lastClickTick_ = -1000000;
     bool finished_ = false;
 
-    // The puzzle being played, on the play screen `playScreen_`.
+    // The puzzle being played, on the play screen of widget id `playScreenId_`.
     std::unique_ptr<PuzzlePlayer> puzzle_;
-    zintra::Widget* playScreen_ = nullptr;
+    int playScreenId_ = -1;
     bool reported_ = false;
     std::map<std::tuple<int, int, int>, int> attempts_; // lost attempts by puzzle
 
