@@ -334,6 +334,18 @@ TEST_F(AutoplayRun, AScreenItCannotAnswerEndsTheRunNamingTheScreen) {
     EXPECT_NE(run.output.find(" exit=1\n"), std::string::npos) << run.output;
 }
 
+TEST_F(AutoplayRun, TheScreenSaverPlaysRandomPuzzlesForAPlayerItNeverSaves) {
+    // No title, no menus: the saver opens puzzles itself and the autoplay solves them; the
+    // player's own profile stays as it was on disk.
+    std::string profiles = "<profiles selected=\"0\"><profile name=\"Tester\"><state/></profile></profiles>";
+    ToolRun run = Run("-screensaver -autoplay=2", profiles);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> solved = SolvedLines(run.output);
+    EXPECT_EQ(solved.size(), 2u) << run.output;
+    EXPECT_EQ(run.output.find("autoplay: error"), std::string::npos) << run.output;
+    EXPECT_EQ(SavedProfiles(), profiles);
+}
+
 TEST_F(AutoplayRun, ABadPuzzleCountIsRefused) {
     ToolRun run = Run("-autoplay=many", "");
     EXPECT_EQ(run.exitCode, 2) << run.output;

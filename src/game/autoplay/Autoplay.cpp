@@ -94,8 +94,15 @@ void Autoplay::AfterUpdate() {
             char message[160];
             std::snprintf(message, sizeof message, "error: %s kept the autoplay waiting for %d s",
                           className.c_str(), options_.patience / 100);
-            Finish(1, message);
-            return;
+            if (!options_.attract) {
+                Finish(1, message);
+                return;
+            }
+            // A screen saver does not give up: it moves on to another puzzle.
+            std::printf("autoplay: %s\n", message);
+            std::fflush(stdout);
+            puzzleWished_ = true;
+            progressTick_ = tick_;
         }
         const Timing& timing = hand_.GetPace() == InputHand::Pace::Human ? kHumanTiming : kQuickTiming;
         if (top && tick_ - screenSince_ >= timing.look) {
@@ -152,12 +159,33 @@ int Autoplay::SetIndex(int mode, const std::string& setName) const {
     return -1;
 }
 
-bool Autoplay::EndIfDone() {
+bool Autoplay::StopHere() {
     if (options_.puzzleLimit <= 0 || solved_ < options_.puzzleLimit) {
         return false;
     }
     Finish(0, "stopped after " + std::to_string(solved_) + " puzzles as asked");
     return true;
+}
+
+bool Autoplay::AtCrossroads() {
+    if (StopHere()) {
+        return true;
+    }
+    if (!options_.attract) {
+        return false;
+    }
+    // The screen saver chooses the next puzzle: one wish per screen.
+    if (wishScreenId_ != screenId_) {
+        wishScreenId_ = screenId_;
+        puzzleWished_ = true;
+    }
+    return true;
+}
+
+bool Autoplay::TakePuzzleWish() {
+    bool wished = puzzleWished_;
+    puzzleWished_ = false;
+    return wished;
 }
 
 void Autoplay::Finish(int exitCode, const std::string& message) {
@@ -196,7 +224,7 @@ void Autoplay::OnEnterName(zintra::Widget& screen) {
 }
 
 void Autoplay::OnMainMenu(zintra::Widget& screen) {
-    if (EndIfDone()) {
+    if (AtCrossroads()) {
         return;
     }
     std::optional<PuzzleRef> target = Target();
@@ -215,19 +243,19 @@ void Autoplay::OnLetter(zintra::Widget& screen) {
 }
 
 void Autoplay::OnFinalLetter(zintra::Widget& screen) {
-    if (!EndIfDone()) {
+    if (!AtCrossroads()) {
         OnLetter(screen);
     }
 }
 
 void Autoplay::OnTutorialQuestion(zintra::Widget& screen) {
     // "No" solves the introduction set without playing it; the autoplay plays it afterwards from
-    // the map like any other set. Taking the tutorial ("Yes") is for when its grid is there to follow.
-    Press(screen, "button_no");
+    // the map like any other set.
+    Press(screen, options_.takeTutorial ? "button_yes" : "button_no");
 }
 
 void Autoplay::OnMap(zintra::Widget& screen) {
-    if (EndIfDone()) {
+    if (AtCrossroads()) {
         return;
     }
     std::optional<PuzzleRef> target = Target();
@@ -245,7 +273,7 @@ void Autoplay::OnMap(zintra::Widget& screen) {
 }
 
 void Autoplay::OnSetSelection(zintra::Widget& screen) {
-    if (EndIfDone()) {
+    if (AtCrossroads()) {
         return;
     }
     std::optional<PuzzleRef> target = Target();
@@ -258,7 +286,7 @@ void Autoplay::OnSetSelection(zintra::Widget& screen) {
 }
 
 void Autoplay::OnPuzzleSelection(zintra::Widget& screen) {
-    if (EndIfDone()) {
+    if (AtCrossroads()) {
         return;
     }
     int mode = VariableText(screen, "c_mode") == "1" ? kBonusMode : kStoryMode;
@@ -284,7 +312,7 @@ void Autoplay::OnPuzzleSelection(zintra::Widget& screen) {
 }
 
 void Autoplay::OnLevelIntro(zintra::Widget& screen) {
-    if (!EndIfDone()) {
+    if (!StopHere()) {
         OnLetter(screen);
     }
 }
@@ -335,12 +363,15 @@ PuzzleRef Autoplay::IdentifyPuzzle(const PlayTileGrid& grid) const {
 }
 
 void Autoplay::OnPlay(zintra::Widget& screen) {
-    auto* grid = dynamic_cast<PlayTileGrid*>(reader_.Find(screen, "PlayTileGrid"));
+    // The play grid, or a grid derived from it (the tutorial's).
+    auto* grid = dynamic_cast<PlayTileGrid*>(reader_.FindIf(screen, [](const zintra::Widget& widget) {
+        return dynamic_cast<const PlayTileGrid*>(&widget) != nullptr;
+    }));
     if (!grid) {
         return;
     }
     if (!puzzle_ || playScreenId_ != screen.Id()) {
-        if (EndIfDone()) {
+        if (StopHere()) {
             return;
         }
         PuzzleRef puzzle = IdentifyPuzzle(*grid);
@@ -399,7 +430,7 @@ void Autoplay::OnPopup(zintra::Widget& screen) {
 }
 
 void Autoplay::OnCredits(zintra::Widget& screen) {
-    if (EndIfDone()) {
+    if (AtCrossroads()) {
         return;
     }
     if (Target()) {

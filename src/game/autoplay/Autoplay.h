@@ -30,6 +30,12 @@ struct AutoplayOptions {
     // Updates a screen may stay on top without the autoplay getting anywhere before the run fails.
     int patience = 6000;
     std::string playerName = "Autoplay";
+    // The screen saver's attract mode: the saver opens each puzzle (see TakePuzzleWish) and a
+    // screen that keeps the autoplay waiting makes it wish for another instead of ending the run.
+    bool attract = false;
+    // "Yes" to the tutorial question. Off until the autoplay follows the tutorial grid's requests
+    // (PuzzlePlayer::NextStrokes) and its popups.
+    bool takeTutorial = false;
 };
 
 // The game playing itself as a person would, through the mouse and the keyboard only
@@ -48,6 +54,9 @@ public:
 
     void AfterUpdate();
     bool Finished() const { return finished_; }
+    // Attract mode: true once each time the autoplay has come to a screen where it would choose
+    // the next puzzle itself; the screen saver then opens one.
+    bool TakePuzzleWish();
     int PuzzlesSolved() const { return solved_; }
 
 private:
@@ -59,9 +68,12 @@ private:
     bool Press(zintra::Widget& screen, const std::string& textKey);
     bool PressWidget(zintra::Widget& widget);
     std::optional<PuzzleRef> Target() const;
-    // The run has done what was asked: on a screen where the autoplay would choose what to play
-    // next, it ends the run. True when it did.
-    bool EndIfDone();
+    // The run has done what was asked: it ends the run. True when it did.
+    bool StopHere();
+    // On a screen where the autoplay would choose what to play next: the run ends when it has done
+    // what was asked, and in attract mode the choice goes to the screen saver. True when the
+    // screen is to be left alone.
+    bool AtCrossroads();
     void Finish(int exitCode, const std::string& message);
     std::string Localize(const std::string& key) const;
     PuzzleRef IdentifyPuzzle(const PlayTileGrid& grid) const;
@@ -103,6 +115,8 @@ private:
     int progressTick_ = 0;
     int lastClickTick_ = -1000000;
     bool finished_ = false;
+    bool puzzleWished_ = false;
+    int wishScreenId_ = -1;
 
     // The puzzle being played, on the play screen of widget id `playScreenId_`.
     std::unique_ptr<PuzzlePlayer> puzzle_;

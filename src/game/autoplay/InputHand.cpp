@@ -28,7 +28,7 @@ void InputHand::Tick() {
     }
     events_.front().delay -= 1;
     while (!events_.empty() && events_.front().delay <= 0) {
-        app_.QueueMessage(events_.front().message);
+        app_.QueueOwnMessage(events_.front().message);
         events_.pop_front();
     }
 }

@@ -14,7 +14,8 @@ namespace glimmora {
 
 // The autoplay's hand on the mouse and the keyboard: clicks, strokes and typing become the window
 // messages a player's devices send, queued on the application one after another as the updates
-// go by, so the game handles them exactly as it handles a player's. At the quick pace (driver
+// go by, so the game handles them exactly as it handles a player's (only a screen saver knows
+// them from the person's input, which ends it). At the quick pace (driver
 // mode) the pointer jumps and events follow each other on the next update; at the human pace the
 // pointer glides and the hand takes its time, so that a person can watch. Positions are in game
 // coordinates. The autoplay owns one; the application is borrowed.

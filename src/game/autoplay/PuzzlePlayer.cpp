@@ -105,7 +105,7 @@ bool PuzzlePlayer::Step(PlayTileGrid& grid, HintMeter* hints, const ScreenReader
         }
     }
     bool marks = !toggleMode && !rules.RightButtonDisabled() && dice_() % kChanceOf == 0;
-    std::vector<GridStroke> strokes = planner_->NextLine(marks);
+    std::vector<GridStroke> strokes = NextStrokes(grid, marks);
     if (strokes.empty()) {
         // Nothing more by reasoning: tiles that a hint is still bringing may help, or a lit bulb.
         if (rules.HasTrailsInFlight() || planner_->Confused()) {
@@ -120,6 +120,10 @@ bool PuzzlePlayer::Step(PlayTileGrid& grid, HintMeter* hints, const ScreenReader
     }
     lines_ += 1;
     return true;
+}
+
+std::vector<GridStroke> PuzzlePlayer::NextStrokes(PlayTileGrid& grid, bool withMarks) {
+    return planner_->NextLine(withMarks);
 }
 
 void PuzzlePlayer::StrokeTiles(const GridStroke& stroke, PlayTileGrid& grid, const ScreenReader& screen,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <vector>
 
 namespace glimmora {
 
@@ -40,6 +41,9 @@ public:
     bool Stuck() const { return stuck_; }
 
 private:
+    // The strokes of the next move, from the planner. A grid that asks for its tiles one by one
+    // (the tutorial's) is to answer here instead.
+    std::vector<GridStroke> NextStrokes(PlayTileGrid& grid, bool withMarks);
     // Clicks a lit bulb's button; false when no hint can be used now.
     bool UseHint(HintMeter* hints, const ScreenReader& screen, InputHand& hand);
     void StrokeTiles(const GridStroke& stroke, PlayTileGrid& grid, const ScreenReader& screen,

@@ -51,9 +51,14 @@ zintra::Widget* ScreenReader::TopScreen() const {
 }
 
 zintra::Widget* ScreenReader::Find(zintra::Widget& root, const std::string& className) const {
+    return FindIf(root, [&](const zintra::Widget& widget) { return className == widget.ClassName(); });
+}
+
+zintra::Widget* ScreenReader::FindIf(zintra::Widget& root,
+                                     const std::function<bool(const zintra::Widget&)>& wanted) const {
     zintra::Widget* found = nullptr;
     VisitShown(root, [&](zintra::Widget& widget) {
-        found = className == widget.ClassName() ? &widget : nullptr;
+        found = wanted(widget) ? &widget : nullptr;
         return found != nullptr;
     });
     return found;

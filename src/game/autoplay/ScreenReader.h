@@ -2,6 +2,7 @@
 
 #include "core/Rect.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ public:
 
     // The first shown widget of the class under `root`, depth first in drawing order.
     zintra::Widget* Find(zintra::Widget& root, const std::string& className) const;
+    // The first shown widget under `root` that `wanted` accepts, depth first in drawing order.
+    zintra::Widget* FindIf(zintra::Widget& root,
+                           const std::function<bool(const zintra::Widget&)>& wanted) const;
     // The shown buttons under `root` whose label is `text` (or, for an empty text, any label),
     // depth first in drawing order.
     std::vector<zintra::ButtonWidget*> Buttons(zintra::Widget& root, const std::string& text) const;

@@ -8,6 +8,7 @@
 
 #include "game/autoplay/Autoplay.h"
 #include "game/rules/CatalogueTables.h"
+#include "game/rules/GameKey.h"
 #include "game/rules/MyLocalization.h"
 #include "game/rules/PlayerState.h"
 #include "game/screens/LoadingScreens.h"
@@ -15,6 +16,7 @@
 #include "game/screens/MyTitleScreen.h"
 #include "game/screens/ScreenTransition.h"
 #include "gfx/ImageSurface.h"
+#include "menus/MenuEnvironment.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
@@ -38,9 +40,10 @@ void MyGameApp::AfterRun() {
 
 void MyGameApp::UpdateTick() {
     GameApp::UpdateTick();
-    if (autoplayLimit_ && !autoplay_) {
+    if ((autoplayLimit_ || IsScreenSaver()) && !autoplay_) {
         AutoplayOptions options;
-        options.puzzleLimit = *autoplayLimit_;
+        options.puzzleLimit = autoplayLimit_.value_or(0);
+        options.attract = IsScreenSaver();
         // Driver runs repeat exactly from their seed; a watched run plays differently each time.
         options.seed = IsDriverMode() ? driverSeed_ : static_cast<uint32_t>(GetClock().NowMs());
         options.pace = IsDriverMode() ? InputHand::Pace::Quick : InputHand::Pace::Human;
@@ -48,6 +51,9 @@ void MyGameApp::UpdateTick() {
     }
     if (autoplay_) {
         autoplay_->AfterUpdate();
+        if (autoplay_->TakePuzzleWish()) {
+            OpenAttractPuzzle();
+        }
     }
 }
 
@@ -126,7 +132,46 @@ void MyGameApp::OnLoaderFinished() {
     GameApp::OnLoaderFinished();
     if (requestedPuzzle_) {
         OpenRequestedPuzzle();
+    } else if (IsScreenSaver()) {
+        OpenAttractPuzzle();
     }
+}
+
+void MyGameApp::OpenAttractPuzzle() {
+    std::vector<PuzzleRef> puzzles;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        for (int set = 0; set < catalogue_.SetCount(kGameKey, mode); ++set) {
+            for (int index = 0; index < catalogue_.PuzzleCount(kGameKey, mode, set); ++index) {
+                puzzles.push_back({kGameKey, mode, set, index});
+            }
+        }
+    }
+    if (puzzles.empty() || !profiles_) {
+        return;
+    }
+    if (!attractStarted_) {
+        attractStarted_ = true;
+        // A player of the saver's own: the profiles are never saved while the saver runs, and its
+        // one-time notices are already seen so that nothing stops the play.
+        profiles_->CreateProfile("Screen Saver");
+        if (PlayerState* state = PlayerState::Current()) {
+            state->seenHint = true;
+            state->madeMistake = true;
+            state->seenTutorial = true;
+        }
+        Widgets().AttachChild(new MyBoard(*this, false));
+    }
+    const PuzzleRef& puzzle = puzzles[Random()() % puzzles.size()];
+    if (PlayerState* state = PlayerState::Current()) {
+        state->platformTag = "ipad";
+        state->currentMode = puzzle.mode;
+        state->currentCountry = puzzle.set;
+        state->currentPuzzle = puzzle.puzzle;
+    }
+    zintra::MenuEnvironment& menus = Menus();
+    menus.CloseAllMenusBegin();
+    zintra::Menu::Show(new PuzzleLoadingMenu(*this, puzzle, false));
+    menus.CloseAllMenusEnd();
 }
 
 void MyGameApp::OpenRequestedPuzzle() {

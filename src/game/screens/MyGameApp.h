@@ -46,7 +46,7 @@ protected:
     // "-puzzle=MODE,SET,INDEX": once loading is done, that puzzle opens at once (numbers from 0).
     void HandleOption(const std::string& name, const std::string& value) override;
     std::vector<OptionHelp> GameOptionHelp() const override;
-    bool SkipToTitle() const override { return requestedPuzzle_.has_value(); }
+    bool SkipToTitle() const override { return requestedPuzzle_.has_value() || isScreenSaver_; }
     void OnLoaderFinished() override;
     // The profiles are saved as the game ends, unless the quit code ended it.
     void AfterRun() override;
@@ -60,12 +60,16 @@ private:
     // The puzzle of "-puzzle", through the puzzle loading screen without its level intro, for a
     // player named "Player" when there is none yet. A puzzle outside the catalogue ends the run.
     void OpenRequestedPuzzle();
+    // The screen saver's attract mode: a puzzle of the whole catalogue, locked or not, chosen at
+    // random and played by the autoplay, for a player of the saver's own that is never saved.
+    void OpenAttractPuzzle();
 
     Catalogue catalogue_;
     std::optional<PuzzleRef> requestedPuzzle_;
     // "-autoplay[=N]": the puzzles to play (0 for all), or none when the player plays.
     std::optional<int> autoplayLimit_;
     std::unique_ptr<Autoplay> autoplay_;
+    bool attractStarted_ = false;
     std::unique_ptr<ProfileManager> profiles_;
     std::string playerName_;
 };
