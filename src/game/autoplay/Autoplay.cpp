@@ -446,7 +446,10 @@ void Autoplay::OnCredits(zintra::Widget& screen) {
 }
 
 void Autoplay::OnPauseMenu(zintra::Widget& screen) {
-    Press(screen, "button_resume");
+    // The options over a puzzle go back with Resume, over the main menu with OK.
+    if (!Press(screen, "button_resume")) {
+        Press(screen, "button_ok");
+    }
 }
 
 void Autoplay::OnInfoScreen(zintra::Widget& screen) {
