@@ -46,7 +46,8 @@ void MyGameApp::UpdateTick() {
         options.attract = IsScreenSaver();
         // Driver runs repeat exactly from their seed; a watched run plays differently each time.
         options.seed = IsDriverMode() ? driverSeed_ : static_cast<uint32_t>(GetClock().NowMs());
-        options.pace = IsDriverMode() ? InputHand::Pace::Quick : InputHand::Pace::Human;
+        // A driver run shown in a window is there to be watched.
+        options.pace = IsDriverMode() && !driverWindow_ ? InputHand::Pace::Quick : InputHand::Pace::Human;
         autoplay_ = std::make_unique<Autoplay>(*this, catalogue_, options);
     }
     if (autoplay_) {
@@ -95,7 +96,8 @@ std::vector<zintra::ZintraAppBase::OptionHelp> MyGameApp::GameOptionHelp() const
             {"-autoplay[=N]", "the game plays itself through the mouse and the keyboard, from the\n"
                               "title to the credits (N: stop after N solved puzzles); one line per\n"
                               "puzzle and a summary on standard output, exit code 1 when a screen\n"
-                              "keeps it waiting; quick in driver mode, at a watchable pace otherwise"}};
+                              "keeps it waiting; quick in headless driver mode, at a watchable pace\n"
+                              "otherwise (and with -window)"}};
 }
 
 void MyGameApp::HandleOption(const std::string& name, const std::string& value) {
