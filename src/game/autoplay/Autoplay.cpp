@@ -254,13 +254,21 @@ void Autoplay::OnTutorialQuestion(zintra::Widget& screen) {
     Press(screen, options_.takeTutorial ? "button_yes" : "button_no");
 }
 
-void Autoplay::OnMap(zintra::Widget& screen) {
+std::optional<PuzzleRef> Autoplay::SetToChoose(zintra::Widget& screen, int mode) {
     if (AtCrossroads()) {
-        return;
+        return std::nullopt;
     }
     std::optional<PuzzleRef> target = Target();
-    if (!target || target->mode != kStoryMode) {
+    if (!target || target->mode != mode) {
         Press(screen, "button_menu");
+        return std::nullopt;
+    }
+    return target;
+}
+
+void Autoplay::OnMap(zintra::Widget& screen) {
+    std::optional<PuzzleRef> target = SetToChoose(screen, kStoryMode);
+    if (!target) {
         return;
     }
     // The countries are buttons that carry their set's name.
@@ -273,16 +281,10 @@ void Autoplay::OnMap(zintra::Widget& screen) {
 }
 
 void Autoplay::OnSetSelection(zintra::Widget& screen) {
-    if (AtCrossroads()) {
-        return;
-    }
-    std::optional<PuzzleRef> target = Target();
-    if (!target || target->mode != kBonusMode) {
-        Press(screen, "button_menu");
-        return;
-    }
     // The bonus sets are buttons labelled with their short names.
-    Press(screen, catalogue_.Set(kGameKey, kBonusMode, target->set).name + "_short");
+    if (std::optional<PuzzleRef> target = SetToChoose(screen, kBonusMode)) {
+        Press(screen, catalogue_.Set(kGameKey, kBonusMode, target->set).name + "_short");
+    }
 }
 
 void Autoplay::OnPuzzleSelection(zintra::Widget& screen) {

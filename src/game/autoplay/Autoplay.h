@@ -68,6 +68,9 @@ private:
     bool Press(zintra::Widget& screen, const std::string& textKey);
     bool PressWidget(zintra::Widget& widget);
     std::optional<PuzzleRef> Target() const;
+    // On the map or the bonus set list (sets of `mode`): the puzzle to choose a set for, or none
+    // when the screen is to be left alone or left for the main menu (which this does).
+    std::optional<PuzzleRef> SetToChoose(zintra::Widget& screen, int mode);
     // The run has done what was asked: it ends the run. True when it did.
     bool StopHere();
     // On a screen where the autoplay would choose what to play next: the run ends when it has done
