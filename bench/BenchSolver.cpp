@@ -1,7 +1,7 @@
 // The line solver on the shipped catalogue: every puzzle, and the 20 x 20 puzzles alone. The
 // catalogue is generated once from content/ before the timings start.
 #include "Catalogue.h"
-#include "LineSolver.h"
+#include "game/rules/LineSolver.h"
 
 #include <benchmark/benchmark.h>
 

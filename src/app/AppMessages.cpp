@@ -74,6 +74,12 @@ void ZintraAppBase::QueueMessage(const WindowMessage& received) {
     messageQueue_.push_back(message);
 }
 
+void ZintraAppBase::QueueOwnMessage(const WindowMessage& message) {
+    if (messageQueue_.empty() || messageQueue_.back().kind != MessageKind::Close) {
+        messageQueue_.push_back(message);
+    }
+}
+
 bool ZintraAppBase::HandleQueuedMessage() {
     if (messageQueue_.empty()) {
         return false;

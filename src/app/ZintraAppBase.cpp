@@ -303,7 +303,7 @@ void ZintraAppBase::FinishRun() {
     AfterRun();
     WriteSettings();
     if (driverMode_) {
-        std::printf("driver: ticks=%d draws=%d exit=0\n", counters_.updates, counters_.draws);
+        std::printf("driver: ticks=%d draws=%d exit=%d\n", counters_.updates, counters_.draws, exitCode_);
         std::fflush(stdout);
     }
 }

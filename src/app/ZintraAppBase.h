@@ -212,6 +212,9 @@ public:
 
     // Window messages: queued by the window layer, handled one per loop step.
     void QueueMessage(const platform::WindowMessage& message);
+    // Input the program sends itself (the autoplay's hand): queued like the window's messages but
+    // never taken for the person's, so it does not end a screen saver.
+    void QueueOwnMessage(const platform::WindowMessage& message);
     virtual bool HandleQueuedMessage();
     size_t QueuedMessageCount() const { return messageQueue_.size(); }
 

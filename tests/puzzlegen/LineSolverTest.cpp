@@ -1,11 +1,11 @@
-#include "LineSolver.h"
+#include "game/rules/LineSolver.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-using namespace puzzlegen;
+using namespace glimmora;
 
 namespace {
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "LineSolver.h"
 #include "Palette.h"
 #include "Picture.h"
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "InkMap.h"
-#include "LineSolver.h"
 
 #include <vector>
 

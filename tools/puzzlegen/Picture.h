@@ -1,14 +1,23 @@
 #pragma once
 
-#include "LineSolver.h"
 #include "Palette.h"
 #include "PngFile.h"
+#include "game/rules/LineSolver.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace puzzlegen {
+
+// The generator proves its puzzles with the game's own line solver.
+using glimmora::Cell;
+using glimmora::Clue;
+using glimmora::ClueOfLine;
+using glimmora::GridSolver;
+using glimmora::LineSolveResult;
+using glimmora::Mask;
+using glimmora::SolveLine;
 
 // A square picture over the shared palette: one art code per tile (-1 outside the picture),
 // row-major, and optionally the author's own choice of filled tiles.

@@ -6,7 +6,9 @@
 #include "script/AnimationEnvironment.h"
 #include "text/FontRegistry.h"
 
+#include "game/autoplay/Autoplay.h"
 #include "game/rules/CatalogueTables.h"
+#include "game/rules/GameKey.h"
 #include "game/rules/MyLocalization.h"
 #include "game/rules/PlayerState.h"
 #include "game/screens/LoadingScreens.h"
@@ -14,9 +16,11 @@
 #include "game/screens/MyTitleScreen.h"
 #include "game/screens/ScreenTransition.h"
 #include "gfx/ImageSurface.h"
+#include "menus/MenuEnvironment.h"
 #include "widgets/WidgetManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace glimmora {
 
@@ -31,6 +35,26 @@ void MyGameApp::AfterRun() {
     GameApp::AfterRun();
     if (profiles_ && !QuitByDeveloperCode()) {
         profiles_->SaveProfiles();
+    }
+}
+
+void MyGameApp::UpdateTick() {
+    GameApp::UpdateTick();
+    if ((autoplayLimit_ || IsScreenSaver()) && !autoplay_) {
+        AutoplayOptions options;
+        options.puzzleLimit = autoplayLimit_.value_or(0);
+        options.attract = IsScreenSaver();
+        // Driver runs repeat exactly from their seed; a watched run plays differently each time.
+        options.seed = IsDriverMode() ? driverSeed_ : static_cast<uint32_t>(GetClock().NowMs());
+        // A driver run shown in a window is there to be watched.
+        options.pace = IsDriverMode() && !driverWindow_ ? InputHand::Pace::Quick : InputHand::Pace::Human;
+        autoplay_ = std::make_unique<Autoplay>(*this, catalogue_, options);
+    }
+    if (autoplay_) {
+        autoplay_->AfterUpdate();
+        if (autoplay_->TakePuzzleWish()) {
+            OpenAttractPuzzle();
+        }
     }
 }
 
@@ -68,10 +92,27 @@ bool MyGameApp::CheckDeveloperCode(const std::string& code) {
 
 std::vector<zintra::ZintraAppBase::OptionHelp> MyGameApp::GameOptionHelp() const {
     return {{"-puzzle=MODE,SET,INDEX", "open that puzzle once loading is done (numbers from 0;\n"
-                                       "MODE 0 story, 1 bonus), locked or not"}};
+                                       "MODE 0 story, 1 bonus), locked or not"},
+            {"-autoplay[=N]", "the game plays itself through the mouse and the keyboard, from the\n"
+                              "title to the credits (N: stop after N solved puzzles); one line per\n"
+                              "puzzle and a summary on standard output, exit code 1 when a screen\n"
+                              "keeps it waiting; quick in headless driver mode, at a watchable pace\n"
+                              "otherwise (and with -window)"}};
 }
 
 void MyGameApp::HandleOption(const std::string& name, const std::string& value) {
+    if (name == "-autoplay") {
+        char* end = nullptr;
+        long limit = value.empty() ? 0 : std::strtol(value.c_str(), &end, 10);
+        if (!value.empty() && (*end != '\0' || limit < 0)) {
+            std::fprintf(stderr, "-autoplay: expected a number of puzzles, got '%s'\n", value.c_str());
+            SetExitCode(2);
+            Shutdown();
+            return;
+        }
+        autoplayLimit_ = static_cast<int>(limit);
+        return;
+    }
     if (name != "-puzzle") {
         GameApp::HandleOption(name, value);
         return;
@@ -93,7 +134,46 @@ void MyGameApp::OnLoaderFinished() {
     GameApp::OnLoaderFinished();
     if (requestedPuzzle_) {
         OpenRequestedPuzzle();
+    } else if (IsScreenSaver()) {
+        OpenAttractPuzzle();
     }
+}
+
+void MyGameApp::OpenAttractPuzzle() {
+    std::vector<PuzzleRef> puzzles;
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        for (int set = 0; set < catalogue_.SetCount(kGameKey, mode); ++set) {
+            for (int index = 0; index < catalogue_.PuzzleCount(kGameKey, mode, set); ++index) {
+                puzzles.push_back({kGameKey, mode, set, index});
+            }
+        }
+    }
+    if (puzzles.empty() || !profiles_) {
+        return;
+    }
+    if (!attractStarted_) {
+        attractStarted_ = true;
+        // A player of the saver's own: the profiles are never saved while the saver runs, and its
+        // one-time notices are already seen so that nothing stops the play.
+        profiles_->CreateProfile("Screen Saver");
+        if (PlayerState* state = PlayerState::Current()) {
+            state->seenHint = true;
+            state->madeMistake = true;
+            state->seenTutorial = true;
+        }
+        Widgets().AttachChild(new MyBoard(*this, false));
+    }
+    const PuzzleRef& puzzle = puzzles[Random()() % puzzles.size()];
+    if (PlayerState* state = PlayerState::Current()) {
+        state->platformTag = "ipad";
+        state->currentMode = puzzle.mode;
+        state->currentCountry = puzzle.set;
+        state->currentPuzzle = puzzle.puzzle;
+    }
+    zintra::MenuEnvironment& menus = Menus();
+    menus.CloseAllMenusBegin();
+    zintra::Menu::Show(new PuzzleLoadingMenu(*this, puzzle, false));
+    menus.CloseAllMenusEnd();
 }
 
 void MyGameApp::OpenRequestedPuzzle() {

@@ -10,6 +10,8 @@
 
 namespace glimmora {
 
+class Autoplay;
+
 // Glimmora 7 itself: the product's name and size, the game's tables loaded on the loader thread
 // (catalogue, grid rules, sets, profiles, puzzle texts, picture palette) and its screens.
 class MyGameApp : public zintra::GameApp, public ProfileHost {
@@ -44,11 +46,13 @@ protected:
     // "-puzzle=MODE,SET,INDEX": once loading is done, that puzzle opens at once (numbers from 0).
     void HandleOption(const std::string& name, const std::string& value) override;
     std::vector<OptionHelp> GameOptionHelp() const override;
-    bool SkipToTitle() const override { return requestedPuzzle_.has_value(); }
+    bool SkipToTitle() const override { return requestedPuzzle_.has_value() || isScreenSaver_; }
     void OnLoaderFinished() override;
     // The profiles are saved as the game ends, unless the quit code ended it.
     void AfterRun() override;
     int ProductLoaderSteps() const override { return 6; }
+    // After each update the autoplay, when asked for, looks at the screen and answers it.
+    void UpdateTick() override;
     void RunLoaderTasks() override;
     zintra::Widget* CreateTitleScreen() override;
 
@@ -56,9 +60,16 @@ private:
     // The puzzle of "-puzzle", through the puzzle loading screen without its level intro, for a
     // player named "Player" when there is none yet. A puzzle outside the catalogue ends the run.
     void OpenRequestedPuzzle();
+    // The screen saver's attract mode: a puzzle of the whole catalogue, locked or not, chosen at
+    // random and played by the autoplay, for a player of the saver's own that is never saved.
+    void OpenAttractPuzzle();
 
     Catalogue catalogue_;
     std::optional<PuzzleRef> requestedPuzzle_;
+    // "-autoplay[=N]": the puzzles to play (0 for all), or none when the player plays.
+    std::optional<int> autoplayLimit_;
+    std::unique_ptr<Autoplay> autoplay_;
+    bool attractStarted_ = false;
     std::unique_ptr<ProfileManager> profiles_;
     std::string playerName_;
 };

@@ -1,8 +1,8 @@
-#include "LineSolver.h"
+#include "game/rules/LineSolver.h"
 
 #include <utility>
 
-namespace puzzlegen {
+namespace glimmora {
 
 Clue ClueOfLine(const std::vector<bool>& line) {
     Clue clue;
@@ -268,4 +268,4 @@ int GridSolver::CountSolutions(int limit, int nodeBudget) const {
     return Search(std::move(start.cells), limit, nodeBudget);
 }
 
-} // namespace puzzlegen
+} // namespace glimmora

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace puzzlegen {
+namespace glimmora {
 
 // A tile's state while solving: not known yet, known empty, known filled.
 enum class Cell : std::uint8_t { Unknown, Empty, Filled };
@@ -29,7 +29,7 @@ struct LineSolveResult {
     int difficulty = 0;      // see GridSolver::SolveByLines
 };
 
-// The puzzle solver used by the generator and the tests: line reasoning to a fixed point, and a
+// The puzzle solver of the generator, the autoplay and the tests: line reasoning to a fixed point, and a
 // search on top of it that counts solutions (up to a limit) to prove a puzzle unique.
 class GridSolver {
 public:
@@ -60,4 +60,4 @@ private:
     std::vector<Clue> columnClues_;
 };
 
-} // namespace puzzlegen
+} // namespace glimmora
