@@ -269,8 +269,8 @@ std::vector<std::string> Expected(const std::string& mode, int set, int count) {
 }
 
 TEST_F(AutoplayRun, AFirstStartNamesAPlayerReadsTheLetterAndPlaysTheIntroductionSet) {
-    // Name entry, the letter, "no" to the tutorial (which opens the first country), then back on
-    // the map to the introduction set.
+    // Name entry, the letter, "yes" to the tutorial, whose text boxes and requests it follows
+    // through the first puzzles, then the rest of the introduction set.
     const int count = catalogue_.PuzzleCount(glimmora::kGameKey, glimmora::kStoryMode, 0);
     ToolRun run = Run("-autoplay=" + std::to_string(count), "");
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -424,10 +424,14 @@ void Autoplay::OnLevelFail(zintra::Widget& screen) {
 }
 
 void Autoplay::OnPopup(zintra::Widget& screen) {
-    // A popup's one button stays disabled until the popup may be closed.
+    // A popup's one button stays disabled until the popup may be closed: until then the tutorial's
+    // text box asks for tiles of the puzzle under it.
     const Timing& timing = hand_.GetPace() == InputHand::Pace::Human ? kHumanTiming : kQuickTiming;
-    if (tick_ - screenSince_ >= timing.read / 2) {
-        Press(screen, "button_ok");
+    if (tick_ - screenSince_ >= timing.read / 2 && Press(screen, "button_ok")) {
+        return;
+    }
+    if (zintra::Widget* play = reader_.Screen("PlayPuzzleMenu")) {
+        OnPlay(*play);
     }
 }
 

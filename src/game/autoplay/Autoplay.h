@@ -33,15 +33,14 @@ struct AutoplayOptions {
     // The screen saver's attract mode: the saver opens each puzzle (see TakePuzzleWish) and a
     // screen that keeps the autoplay waiting makes it wish for another instead of ending the run.
     bool attract = false;
-    // "Yes" to the tutorial question. Off until the autoplay follows the tutorial grid's requests
-    // (PuzzlePlayer::NextStrokes) and its popups.
-    bool takeTutorial = false;
+    // "Yes" to the tutorial question: the autoplay then does what the tutorial's text boxes ask.
+    bool takeTutorial = true;
 };
 
 // The game playing itself as a person would, through the mouse and the keyboard only
 // (`-autoplay`): after every update it reads the widget tree to know the screen on top, and its
 // hand sends the clicks, strokes and keys that screen asks for. It names a new player, reads the
-// letters, declines the tutorial, picks the next set on the map or in the bonus list and the next
+// letters, takes the tutorial, picks the next set on the map or in the bonus list and the next
 // puzzle of the set, solves each puzzle line by line, and goes on through the level screens and
 // notices to the final letter and the credits. It prints one line per solved puzzle and a summary
 // to standard output and ends the run: with exit code 0 at the end of the catalogue or after the

@@ -5,8 +5,10 @@
 #include "game/autoplay/ScreenReader.h"
 #include "game/play/HintMeter.h"
 #include "game/play/PlayTileGrid.h"
+#include "game/play/TutorialGrid.h"
 #include "game/rules/PlayerState.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace glimmora {
@@ -48,6 +50,10 @@ std::unique_ptr<GridPlanner> MakePlanner(const TileRules& rules) {
     return std::make_unique<GridPlanner>(std::move(rows), std::move(columns));
 }
 
+bool IsHuman(const InputHand& hand) {
+    return hand.GetPace() == InputHand::Pace::Human;
+}
+
 } // namespace
 
 PuzzlePlayer::PuzzlePlayer(const PuzzleRef& puzzle, int attempt, uint32_t seed) : puzzle_(puzzle) {
@@ -77,11 +83,24 @@ bool PuzzlePlayer::Step(PlayTileGrid& grid, HintMeter* hints, const ScreenReader
         return false;
     }
     startTick_ = startTick_ < 0 ? tick : startTick_;
+    auto* tutorial = dynamic_cast<TutorialGrid*>(&grid);
+    if (tutorial && !tutorial->ScriptFinished()) {
+        // The tutorial's requests, and nothing else, until its script is done.
+        std::vector<GridStroke> strokes = TutorialStrokes(*tutorial);
+        if (strokes.empty()) {
+            return false;
+        }
+        hand.Pause(IsHuman(hand) ? 40 : 0);
+        for (const GridStroke& stroke : strokes) {
+            StrokeTiles(stroke, grid, screen, hand);
+        }
+        return true;
+    }
     if (!planner_) {
         planner_ = MakePlanner(rules);
     }
     planner_->See(ShownCells(rules));
-    bool human = hand.GetPace() == InputHand::Pace::Human;
+    bool human = IsHuman(hand);
     const PlayerState* player = PlayerState::Current();
     bool toggleMode = player && player->toggleMode;
     if (rules.ToolIsMark()) {
@@ -124,6 +143,48 @@ bool PuzzlePlayer::Step(PlayTileGrid& grid, HintMeter* hints, const ScreenReader
 
 std::vector<GridStroke> PuzzlePlayer::NextStrokes(PlayTileGrid& grid, bool withMarks) {
     return planner_->NextLine(withMarks);
+}
+
+std::vector<GridStroke> PuzzlePlayer::TutorialStrokes(const TutorialGrid& grid) {
+    const TileRules& rules = grid.Rules();
+    int size = rules.Size();
+    std::vector<TilePos> asked;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (grid.RequestAt(x, y) != TutorialGrid::kNoRequest) {
+                asked.push_back({x, y});
+            }
+        }
+    }
+    if (asked.empty()) {
+        return {};
+    }
+    // Requests on one line, of one tool and with nothing untouched between them that is not
+    // asked for, go in one stroke (a tutorial may want them so); others one tile at a time.
+    int request = grid.RequestAt(asked.front().x, asked.front().y);
+    TilePos first = asked.front();
+    TilePos last = asked.back();
+    bool oneLine = first.x == last.x || first.y == last.y;
+    int dx = (last.x > first.x) - (last.x < first.x);
+    int dy = (last.y > first.y) - (last.y < first.y);
+    for (TilePos at = first; oneLine; at = {at.x + dx, at.y + dy}) {
+        int here = grid.RequestAt(at.x, at.y);
+        oneLine = here == request || (here == TutorialGrid::kNoRequest && rules.StateAt(at.x, at.y) == TileState::Resolved);
+        if (at == last || (dx == 0 && dy == 0)) {
+            break;
+        }
+    }
+    oneLine = oneLine && std::all_of(asked.begin(), asked.end(), [&](TilePos at) {
+        return (at.x == first.x && dx == 0) || (at.y == first.y && dy == 0);
+    });
+    if (oneLine) {
+        return {{request == TutorialGrid::kMarkRequest, first, last}};
+    }
+    std::vector<GridStroke> strokes;
+    for (TilePos at : asked) {
+        strokes.push_back({grid.RequestAt(at.x, at.y) == TutorialGrid::kMarkRequest, at, at});
+    }
+    return strokes;
 }
 
 void PuzzlePlayer::StrokeTiles(const GridStroke& stroke, PlayTileGrid& grid, const ScreenReader& screen,

@@ -14,6 +14,7 @@ class HintMeter;
 class InputHand;
 class PlayTileGrid;
 class ScreenReader;
+class TutorialGrid;
 
 // The autoplay at one puzzle of the play screen: it reads the grid (the clues, and what each
 // resolved tile turned out to be) and the hint meter, asks its planner for the next line and does
@@ -41,9 +42,10 @@ public:
     bool Stuck() const { return stuck_; }
 
 private:
-    // The strokes of the next move, from the planner. A grid that asks for its tiles one by one
-    // (the tutorial's) is to answer here instead.
+    // The strokes of the next move, from the planner.
     std::vector<GridStroke> NextStrokes(PlayTileGrid& grid, bool withMarks);
+    // The strokes that do what the tutorial asks for now; none while it asks for nothing.
+    static std::vector<GridStroke> TutorialStrokes(const TutorialGrid& grid);
     // Clicks a lit bulb's button; false when no hint can be used now.
     bool UseHint(HintMeter* hints, const ScreenReader& screen, InputHand& hand);
     void StrokeTiles(const GridStroke& stroke, PlayTileGrid& grid, const ScreenReader& screen,

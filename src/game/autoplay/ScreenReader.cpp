@@ -50,6 +50,16 @@ zintra::Widget* ScreenReader::TopScreen() const {
     return nullptr;
 }
 
+zintra::Widget* ScreenReader::Screen(const std::string& className) const {
+    const auto& children = manager_.Children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (Shown(**it) && className == (*it)->ClassName()) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
 zintra::Widget* ScreenReader::Find(zintra::Widget& root, const std::string& className) const {
     return FindIf(root, [&](const zintra::Widget& widget) { return className == widget.ClassName(); });
 }

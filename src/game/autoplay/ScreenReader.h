@@ -26,6 +26,8 @@ public:
     // The topmost screen: the last shown top-level widget with a class of its own (plain widgets,
     // pictures and animations over the screens are left out); null when there is none.
     zintra::Widget* TopScreen() const;
+    // The last shown top-level widget of the class, under whatever is over it; null when none.
+    zintra::Widget* Screen(const std::string& className) const;
 
     // The first shown widget of the class under `root`, depth first in drawing order.
     zintra::Widget* Find(zintra::Widget& root, const std::string& className) const;
