@@ -17,6 +17,9 @@ namespace {
 
 // The time backlog never holds more than this, so a stall is dropped, not caught up.
 constexpr double kMaxTimeBacklogMs = 200.0;
+// The whole tree is painted again at least this often, so that a widget that changed without
+// invalidating still shows; the device finds what really changed, so this costs a walk of the tree
+// and no drawing when nothing did.
 constexpr long long kFullRedrawIntervalMs = 1000;
 
 } // namespace
@@ -273,7 +276,20 @@ bool ZintraAppBase::DrawIfNeeded() {
         widgetManager_->InvalidateAll();
     }
     drawingNow_ = true;
-    bool drawn = DrawWidgets() || forceDraw_;
+    // The device holds the tree's draws back and draws only where the picture changed; a frame
+    // that changed nothing is not presented.
+    const bool recorded = device_ != nullptr && widgetManager_->IsDirty();
+    if (recorded) {
+        device_->BeginFrame();
+    }
+    bool drawn = DrawWidgets();
+    if (drawn) {
+        lastDrawMs_ = now;
+    }
+    if (recorded && !device_->EndFrame()) {
+        drawn = false;
+    }
+    drawn = drawn || forceDraw_;
     if (!overlayOn_ && RemoveDeveloperOverlay()) {
         drawn = true;
     }
@@ -291,7 +307,6 @@ bool ZintraAppBase::DrawIfNeeded() {
     }
 
     long long presentStart = clock_->NowMs();
-    lastDrawMs_ = presentStart;
     PresentFrame();
     RefreshTimeBacklog();
     counters_.lastPresentMs = clock_->NowMs() - presentStart;
@@ -305,6 +320,11 @@ bool ZintraAppBase::DrawIfNeeded() {
     pendingDraw_ = false;
     forceDraw_ = false;
     return true;
+}
+
+void ZintraAppBase::RepaintWindow() {
+    widgetManager_->InvalidateAll();
+    forceDraw_ = true;
 }
 
 void ZintraAppBase::PresentFrame() {
@@ -323,7 +343,7 @@ void ZintraAppBase::PresentFrame() {
         if (mayRetry && !minimized_) {
             lastDeviceRetryMs_ = now;
             if (RestartDevice()) {
-                widgetManager_->InvalidateAll();
+                RepaintWindow();
             }
         }
     }
@@ -336,7 +356,7 @@ void ZintraAppBase::CheckScreenSaver(long long now) {
         if (screenSaverPaused_) {
             screenSaverPaused_ = false;
             screenSaverPauseCount_ = 0;
-            widgetManager_->InvalidateAll();
+            RepaintWindow();
         }
         return;
     }
@@ -346,7 +366,7 @@ void ZintraAppBase::CheckScreenSaver(long long now) {
         if (idleMs < thresholdMs) {
             screenSaverPaused_ = false;
             screenSaverPauseCount_ = 0;
-            widgetManager_->InvalidateAll();
+            RepaintWindow();
         }
     } else if (idleMs > thresholdMs) {
         screenSaverPaused_ = true;

@@ -205,6 +205,9 @@ public:
     virtual void UpdateFraction(double amount);
     virtual bool DrawIfNeeded();
     virtual void PresentFrame();
+    // Paints the whole tree and presents it even when no pixel changed: the window itself needs
+    // its picture again (shown, resized, uncovered, the drawn cursor moved).
+    void RepaintWindow();
     void ResetTimeBacklog();
     void ProcessPendingDeletes();
     // Makes every modal wait return at once; MainLoop clears it each turn.

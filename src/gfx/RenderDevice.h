@@ -17,6 +17,7 @@
 #include "core/Rect.h"
 #include "core/Vertex.h"
 #include "gfx/DeviceInfo.h"
+#include "gfx/FrameRecorder.h"
 #include "gfx/SurfacePool.h"
 #include "gfx/TextureSet.h"
 
@@ -70,6 +71,15 @@ public:
 
     // Presents the draw buffer into the window.
     void Present();
+    // A frame of the widget tree: between the two, draws into the draw buffer are held back, and the
+    // end draws only the parts of the picture that differ from the last frame's (see FrameRecorder).
+    // EndFrame returns whether any pixel may have changed.
+    void BeginFrame();
+    bool EndFrame();
+    // Pixels drawn again at the ends of frames, over the device's life (for measuring).
+    long long RedrawnPixels() const { return redrawnPixels_; }
+    // Called before an image's picture changes: a held-back draw that reads it is drawn first.
+    void BeforeImageChange(ImageSurface& image);
     // Makes an image the current render target and begins a scene there; false when it cannot be drawn into.
     bool SetRenderTarget(ImageSurface& target);
     // Begins a scene on the current render target (the draw buffer when none is current).
@@ -203,6 +213,21 @@ private:
     void DeleteTextures(TextureSet& textures);
     // Draws an image whose textures are not one texture of its own size: per piece, with the triangles cut
     // to the piece and their coordinates moved into it.
+    // Holds a draw back when a frame is being recorded; false when it is to be drawn now. Ends the
+    // recording first when the draw would disturb it.
+    bool HoldBack(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
+                  const std::optional<IRect>& scissor, Primitive primitive, std::span<const Vertex> vertices,
+                  std::span<const uint32_t> indices, bool exact);
+    // The target is about to change outside the recording.
+    void BeforeTargetChange(ImageSurface& target);
+    // Draws what was held back so far, whole, and lets the rest of the frame draw at once.
+    void AbandonFrame();
+    void Replay(const std::vector<IRect>& damage);
+    // Brings the sources of a draw onto the device; false when one cannot be.
+    bool UploadSources(ImageSurface* image, ImageSurface* second, std::span<const Vertex> vertices);
+    void DrawNow(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
+                 const std::optional<IRect>& scissor, Primitive primitive, std::span<const Vertex> vertices,
+                 std::span<const uint32_t> indices, bool exact);
     void DrawPieces(ImageSurface& image, ImageSurface* second, std::span<const Vertex> vertices,
                     std::span<const uint32_t> indices, bool exact);
     void Fail(const std::string& label, const std::string& error);
@@ -230,6 +255,10 @@ private:
     std::unique_ptr<SurfacePool> layerPool_;
     ImageSurface* currentTarget_ = nullptr;
     bool sceneBegun_ = false;
+    FrameRecorder recorder_;
+    // Read without the lock by image changes on loading threads.
+    std::atomic<bool> recording_{false};
+    long long redrawnPixels_ = 0;
     std::set<ImageSurface*> images_;
     ShaderProgram* blendShaders_[3] = {};
     std::set<ShaderProgram*> shaders_;
