@@ -325,6 +325,9 @@ bool ZintraAppBase::DrawIfNeeded() {
 void ZintraAppBase::RepaintWindow() {
     widgetManager_->InvalidateAll();
     forceDraw_ = true;
+    if (device_ != nullptr) {
+        device_->PresentWholeFrameNext();
+    }
 }
 
 void ZintraAppBase::PresentFrame() {

@@ -159,6 +159,8 @@ int RenderDevice::Init(const DeviceConfig& config) {
     sceneBegun_ = false;
     recorder_ = FrameRecorder{};
     recording_ = false;
+    unpresentedWhole_ = true;
+    windowHoldsFrame_ = false;
     ready_ = true;
     Graphics::SetScreenImage(drawBuffer_.get());
     return kResultOk;
@@ -536,12 +538,14 @@ bool RenderDevice::EndFrame() {
     }
     recording_ = false;
     std::vector<IRect> damage = recorder_.End();
+    unpresented_.insert(unpresented_.end(), damage.begin(), damage.end());
     Replay(damage);
     return !damage.empty();
 }
 
 void RenderDevice::AbandonFrame() {
     recording_ = false;
+    unpresentedWhole_ = true;
     Replay(recorder_.Abandon());
 }
 
@@ -585,6 +589,7 @@ bool RenderDevice::HoldBack(ImageSurface& target, const DrawState& state, ImageS
     }
     if (!recorder_.IsRecording()) {
         recorder_.Forget();
+        unpresentedWhole_ = true;
         return false;
     }
     // Shaders may be given new constants between draws, and the stencil carries state from draw to
@@ -687,6 +692,7 @@ void RenderDevice::ClearRect(ImageSurface& target, const IRect& rect, uint32_t a
     }
     if (&target == drawBuffer_.get()) {
         recorder_.Forget();
+        unpresentedWhole_ = true;
     } else {
         BeforeTargetChange(target);
     }

@@ -76,6 +76,8 @@ public:
     // EndFrame returns whether any pixel may have changed.
     void BeginFrame();
     bool EndFrame();
+    // The next present shows the whole frame, not only what changed (the window lost its picture).
+    void PresentWholeFrameNext();
     // Pixels drawn again at the ends of frames, over the device's life (for measuring).
     long long RedrawnPixels() const { return redrawnPixels_; }
     // Called before an image's picture changes: a held-back draw that reads it is drawn first.
@@ -259,6 +261,11 @@ private:
     // Read without the lock by image changes on loading threads.
     std::atomic<bool> recording_{false};
     long long redrawnPixels_ = 0;
+    // What changed in the draw buffer since the last present, unless all of it may have.
+    std::vector<IRect> unpresented_;
+    bool unpresentedWhole_ = true;
+    // The window shows a whole frame presented earlier (it keeps its picture between presents).
+    bool windowHoldsFrame_ = false;
     std::set<ImageSurface*> images_;
     ShaderProgram* blendShaders_[3] = {};
     std::set<ShaderProgram*> shaders_;

@@ -60,6 +60,7 @@ void RenderDevice::WindowResized() {
     }
     geometry_ =
         ComputePresentation(config_.logicalWidth, config_.logicalHeight, width, height, config_.stretch);
+    windowHoldsFrame_ = false;
 }
 
 FPoint RenderDevice::WindowToLogical(float x, float y) const {
@@ -96,18 +97,44 @@ void RenderDevice::Present() {
         DrawCursor(graphics);
         source = cursorCopy_.get();
     }
-    if (geometry_.rectDiffers) {
-        backBuffer_->ClearRect({0, 0, backBuffer_->Width(), backBuffer_->Height()});
-    }
-    // The source replaces what is under the presentation rectangle: a framebuffer copy, scaled when needed.
+    // A window that keeps its picture gets only what changed since the last present, when the
+    // frame maps onto it in whole pixels.
     const IRect& p = geometry_.present;
-    if (source->DeviceData().framebuffer != 0 || UploadImage(*source)) {
-        gl_->BlitToWindow(source->DeviceData(), {0, 0, source->Width(), source->Height()}, p,
-                          backBuffer_->Height());
+    const int scale = source->Width() > 0 ? p.width / source->Width() : 0;
+    const bool wholeScale =
+        scale >= 1 && p.width == scale * source->Width() && p.height == scale * source->Height();
+    std::vector<IRect> shown;
+    if (gl_->WindowKeepsPicture() && windowHoldsFrame_ && !drawSoftwareCursor && !unpresentedWhole_ &&
+        wholeScale) {
+        for (const IRect& r : MergeDamage(std::move(unpresented_), FrameRecorder::kMaxDamageRects)) {
+            IRect to{p.x + r.x * scale, p.y + r.y * scale, r.width * scale, r.height * scale};
+            gl_->BlitToWindow(source->DeviceData(), r, to, backBuffer_->Height());
+            shown.push_back(to);
+        }
         currentTarget_ = nullptr;
+    } else {
+        if (geometry_.rectDiffers) {
+            backBuffer_->ClearRect({0, 0, backBuffer_->Width(), backBuffer_->Height()});
+        }
+        // The source replaces what is under the presentation rectangle: a framebuffer copy, scaled when
+        // needed.
+        if (source->DeviceData().framebuffer != 0 || UploadImage(*source)) {
+            gl_->BlitToWindow(source->DeviceData(), {0, 0, source->Width(), source->Height()}, p,
+                              backBuffer_->Height());
+            currentTarget_ = nullptr;
+            windowHoldsFrame_ = true;
+        }
+        shown.push_back({0, 0, backBuffer_->Width(), backBuffer_->Height()});
     }
+    unpresented_.clear();
+    unpresentedWhole_ = false;
     sceneBegun_ = false;
-    gl_->SwapWindow();
+    gl_->PresentWindow(shown, backBuffer_->Height());
+}
+
+void RenderDevice::PresentWholeFrameNext() {
+    DeviceLock lock(*this);
+    unpresentedWhole_ = true;
 }
 
 bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
