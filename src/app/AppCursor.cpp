@@ -72,7 +72,9 @@ void ZintraAppBase::StartCursorThread() {
         SteadyClock clock;
         while (!shutdown_) {
             UpdateDeviceCursor();
-            clock.SleepMs(10);
+            // Only a cursor the device draws follows the mouse from here; otherwise the thread just
+            // looks in now and then for one to start.
+            clock.SleepMs(device_ != nullptr && device_->DrawsCursor() ? 10 : 100);
         }
         cursorThreadRunning_ = false;
     });

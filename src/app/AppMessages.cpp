@@ -207,7 +207,7 @@ void ZintraAppBase::UpdateFocus() {
 void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
     auto [x, y] = widgetManager_->WindowToGame(message.x, message.y);
     lastInputMs_ = clock_->NowMs();
-    if (device_ != nullptr && device_->IsSoftwareCursor()) {
+    if (device_ != nullptr && device_->DrawsCursor()) {
         RepaintWindow(); // the drawn cursor moves with the frame
     }
     if (!mouseInWindow_) {

@@ -174,7 +174,9 @@ bool ZintraAppBase::TimedStep(bool maySleep) {
             if (!maySleep) {
                 return false;
             }
-            int sleepMs = static_cast<int>(std::trunc(drawPeriod - timeBacklog_));
+            // Rounded up: the time overslept stays in the backlog, where rounding down would spin
+            // the loop through the last part of a millisecond before every update.
+            int sleepMs = static_cast<int>(std::ceil(drawPeriod - timeBacklog_));
             if (sleepMs > 0) {
                 clock_->SleepMs(sleepMs);
                 slept = sleepMs;

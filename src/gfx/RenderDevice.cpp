@@ -219,6 +219,7 @@ void RenderDevice::ReleaseDeviceResources() {
     systemCursors_.clear();
     cursorImage_ = nullptr;
     softwareCursor_ = true;
+    NoteCursor();
     currentTarget_ = nullptr;
     sceneBegun_ = false;
     gl_->Shutdown();

@@ -115,6 +115,9 @@ public:
     // Called from the cursor thread; presents again.
     void SetCursorPosition(int x, int y);
     bool IsSoftwareCursor() const { return softwareCursor_; }
+    // A cursor is drawn into the frame at each present (an image or widget as the software cursor);
+    // may be asked from any thread.
+    bool DrawsCursor() const { return drawsCursor_; }
     // The configured hot spot of a cursor image, by name.
     void SetHotSpotLookup(std::function<std::optional<FPoint>(const std::string&)> lookup) {
         hotSpotLookup_ = std::move(lookup);
@@ -235,6 +238,8 @@ private:
     void Fail(const std::string& label, const std::string& error);
     void Log(const std::string& text);
     void DrawCursor(Graphics& graphics);
+    // Refreshes drawsCursor_ after the cursor changed.
+    void NoteCursor();
 
     std::unique_ptr<GlDevice> gl_;
     std::recursive_mutex mutex_;
@@ -276,6 +281,7 @@ private:
     bool softwareCursor_ = true;
     ImageSurface* cursorImage_ = nullptr;
     std::function<void(Graphics&)> cursorWidget_;
+    std::atomic<bool> drawsCursor_{false};
     std::atomic<int> cursorX_{0};
     std::atomic<int> cursorY_{0};
     FPoint cursorDrawn_;

@@ -132,6 +132,10 @@ void RenderDevice::Present() {
     gl_->PresentWindow(shown, backBuffer_->Height());
 }
 
+void RenderDevice::NoteCursor() {
+    drawsCursor_ = softwareCursor_ && (cursorImage_ != nullptr || static_cast<bool>(cursorWidget_));
+}
+
 void RenderDevice::PresentWholeFrameNext() {
     DeviceLock lock(*this);
     unpresentedWhole_ = true;
@@ -151,6 +155,7 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
         }
         softwareCursor_ = false;
         cursorImage_ = nullptr;
+        NoteCursor();
         return true;
     }
     cursorImage_ = image;
@@ -180,6 +185,7 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
             }
         }
         SetSystemCursor(cursor);
+        NoteCursor();
         if (softwareOn != nullptr) {
             *softwareOn = false;
         }
@@ -187,6 +193,7 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
     }
     hotSpot_ = {static_cast<float>(image->Width() / 2), static_cast<float>(image->Height() / 2)};
     softwareCursor_ = true;
+    NoteCursor();
     Present();
     if (softwareOn != nullptr) {
         *softwareOn = true;
@@ -198,6 +205,7 @@ void RenderDevice::SetCursorWidget(std::function<void(Graphics&)> drawCursor) {
     DeviceLock lock(*this);
     cursorWidget_ = std::move(drawCursor);
     softwareCursor_ = static_cast<bool>(cursorWidget_);
+    NoteCursor();
     Present();
 }
 

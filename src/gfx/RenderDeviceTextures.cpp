@@ -255,6 +255,7 @@ void RenderDevice::ReleaseImage(ImageSurface& image) {
     }
     if (cursorImage_ == &image) {
         cursorImage_ = nullptr;
+        NoteCursor();
     }
     if (auto it = systemCursors_.find(&image); it != systemCursors_.end()) {
         FreeSystemCursor(it->second);
