@@ -128,6 +128,8 @@ void RenderDevice::Present() {
     }
     unpresented_.clear();
     unpresentedWhole_ = false;
+    // What the window holds now is read back afresh when asked for.
+    backBuffer_->MarkModified();
     sceneBegun_ = false;
     gl_->PresentWindow(shown, backBuffer_->Height());
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "support/DeviceFixture.h"
@@ -88,10 +89,10 @@ TEST(FrameRecorder, DamageIsWhereTheFramesDiffer) {
          [](std::vector<Quad>& q) { q.erase(q.begin() + 3); },
          {{65, 15}},
          {{85, 15}, {185, 15}}},
-        // Drawing order decides blending: two draws that swap are damage.
-        {"two draws swap",
+        // Apart, two draws give the same pixels in either order.
+        {"two draws apart swap",
          [](std::vector<Quad>& q) { std::swap(q[5], q[6]); },
-         {{105, 15}, {125, 15}},
+         {},
          {{5, 15}, {185, 15}}},
     };
     for (const Case& c : cases) {
@@ -107,10 +108,17 @@ TEST(FrameRecorder, DamageIsWhereTheFramesDiffer) {
         for (auto [x, y] : c.kept) {
             EXPECT_FALSE(Covers(damage, x, y)) << c.name << " at " << x << "," << y;
         }
-        if (c.damaged.empty()) {
-            EXPECT_TRUE(damage.empty()) << c.name;
-        }
     }
+}
+
+TEST(FrameRecorder, OverlappingDrawsThatSwapAreDamageWhereTheyOverlap) {
+    FrameRecorder recorder;
+    std::vector<Quad> first = {{0, 0, 200}, {100, 10, 15, 0xffff0000}, {110, 10, 15, 0xff00ff00}};
+    std::vector<Quad> second = {first[0], first[2], first[1]};
+    Frame(recorder, first);
+    std::vector<IRect> damage = Frame(recorder, second);
+    EXPECT_TRUE(Covers(damage, 112, 15));
+    EXPECT_FALSE(Covers(damage, 50, 50));
 }
 
 TEST(FrameRecorder, WithoutALastFrameTheWholeTargetIsDamaged) {
