@@ -21,6 +21,11 @@ constexpr double kMaxTimeBacklogMs = 200.0;
 // invalidating still shows; the device finds what really changed, so this costs a walk of the tree
 // and no drawing when nothing did.
 constexpr long long kFullRedrawIntervalMs = 1000;
+// A screen that has shown nothing new and had no input for this long is quiet: its updates run in
+// bursts of a few each kQuietWakeMs, so the loop wakes a third as often (input ends the wait at
+// once where the window can wait for it). Game time is kept by the backlog as in any catch-up.
+constexpr long long kQuietAfterMs = 250;
+constexpr int kQuietWakeMs = 30;
 
 } // namespace
 
@@ -174,11 +179,16 @@ bool ZintraAppBase::TimedStep(bool maySleep) {
             if (!maySleep) {
                 return false;
             }
+            const bool quiet = now - std::max(lastChangeMs_, lastInputMs_) >= kQuietAfterMs;
             // Rounded up: the time overslept stays in the backlog, where rounding down would spin
             // the loop through the last part of a millisecond before every update.
-            int sleepMs = static_cast<int>(std::ceil(drawPeriod - timeBacklog_));
+            int sleepMs = static_cast<int>(std::ceil((quiet ? kQuietWakeMs : drawPeriod) - timeBacklog_));
             if (sleepMs > 0) {
-                clock_->SleepMs(sleepMs);
+                if (quiet && window_ != nullptr) {
+                    window_->WaitForInput(sleepMs);
+                } else {
+                    clock_->SleepMs(sleepMs);
+                }
                 slept = sleepMs;
                 counters_.sleeps += 1;
             }
@@ -302,6 +312,7 @@ bool ZintraAppBase::DrawIfNeeded() {
         return false;
     }
     counters_.draws += 1;
+    lastChangeMs_ = now;
     lastDrawEmpty_ = false;
     counters_.drawTimeMs += clock_->NowMs() - now;
     if (overlayOn_) {

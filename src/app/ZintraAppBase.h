@@ -472,6 +472,8 @@ protected:
     bool drawingNow_ = false;
     bool forceDraw_ = false;
     long long lastDrawMs_ = 0;
+    // When a frame last showed something new (or was presented because it had to be).
+    long long lastChangeMs_ = 0;
     long long nextDrawAllowedMs_ = 0;
     int singleStepMode_ = 0;
     long long runStartMs_ = 0;
