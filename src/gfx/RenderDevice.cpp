@@ -528,6 +528,9 @@ void RenderDevice::BeginFrame() {
     if (!ready_) {
         return;
     }
+    if (recorder_.IsRecording()) {
+        AbandonFrame(); // a frame begun inside another: the outer one's draws go first
+    }
     recorder_.Begin(drawBuffer_->Width(), drawBuffer_->Height());
     recording_ = true;
 }
