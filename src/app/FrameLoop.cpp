@@ -179,7 +179,8 @@ bool ZintraAppBase::TimedStep(bool maySleep) {
             if (!maySleep) {
                 return false;
             }
-            const bool quiet = now - std::max(lastChangeMs_, lastInputMs_) >= kQuietAfterMs;
+            const bool quiet =
+                lastChangeMs_ > 0 && now - std::max(lastChangeMs_, lastInputMs_) >= kQuietAfterMs;
             // Rounded up: the time overslept stays in the backlog, where rounding down would spin
             // the loop through the last part of a millisecond before every update.
             int sleepMs = static_cast<int>(std::ceil((quiet ? kQuietWakeMs : drawPeriod) - timeBacklog_));

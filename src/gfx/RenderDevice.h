@@ -237,7 +237,10 @@ private:
                     std::span<const uint32_t> indices, bool exact);
     void Fail(const std::string& label, const std::string& error);
     void Log(const std::string& text);
+    // Draws the cursor at cursorDrawn_.
     void DrawCursor(Graphics& graphics);
+    // Where the cursor image at cursorDrawn_ lies in the frame; none for a cursor widget.
+    std::optional<IRect> CursorArea() const;
     // Refreshes drawsCursor_ after the cursor changed.
     void NoteCursor();
 
@@ -271,6 +274,9 @@ private:
     bool unpresentedWhole_ = true;
     // The window shows a whole frame presented earlier (it keeps its picture between presents).
     bool windowHoldsFrame_ = false;
+    // Where the window shows a drawn cursor (empty: none), unless a cursor widget put it anywhere.
+    IRect cursorOnWindow_;
+    bool cursorOnWindowKnown_ = true;
     std::set<ImageSurface*> images_;
     ShaderProgram* blendShaders_[3] = {};
     std::set<ShaderProgram*> shaders_;

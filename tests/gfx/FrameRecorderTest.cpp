@@ -346,36 +346,57 @@ TEST_F(FrameDeviceTest, OnlyWhatChangedIsDrawnAgain) {
 }
 
 TEST_F(FrameDeviceTest, TheWindowShowsEveryFrameThoughOnlyChangesArePresented) {
-    // The window at the logical size and at twice it; the test window keeps its picture (a pixel
-    // buffer), so after the first present only what changed is copied.
-    for (int scale : {1, 2}) {
-        Start(kWidth * scale, kHeight * scale, kWidth, kHeight);
-        auto background = SolidImage(kWidth, kHeight, 0xff203040);
-        auto sprite = SolidImage(5, 5, 0xffff8000);
-        for (int frame = 0; frame < 6; ++frame) {
-            device->BeginFrame();
-            {
-                Graphics g;
-                g.DrawImage(background.get(), 0, 0);
-                g.DrawImage(sprite.get(), static_cast<float>(3 + frame * 9),
-                            static_cast<float>(2 + frame * 7));
-                if (frame == 3) {
-                    g.SetColor(Color(255, 255, 255, 128));
-                    g.FillRect(40, 4, 10, 10);
+    // The window at the logical size and at twice it, with and without a cursor the device draws
+    // (moving from frame to frame, and gone for the last one); the test window keeps its picture (a
+    // pixel buffer), so after the first present only what changed is copied.
+    const uint32_t kCursorColour = 0xff10e010;
+    for (bool withCursor : {false, true}) {
+        for (int scale : {1, 2}) {
+            Start(kWidth * scale, kHeight * scale, kWidth, kHeight);
+            auto background = SolidImage(kWidth, kHeight, 0xff203040);
+            auto sprite = SolidImage(5, 5, 0xffff8000);
+            auto cursor = SolidImage(4, 4, kCursorColour);
+            const int kFrames = 6;
+            for (int frame = 0; frame < kFrames; ++frame) {
+                device->BeginFrame();
+                {
+                    Graphics g;
+                    g.DrawImage(background.get(), 0, 0);
+                    g.DrawImage(sprite.get(), static_cast<float>(3 + frame * 9),
+                                static_cast<float>(2 + frame * 7));
+                    if (frame == 3) {
+                        g.SetColor(Color(255, 255, 255, 128));
+                        g.FillRect(40, 4, 10, 10);
+                    }
                 }
-            }
-            device->EndFrame();
-            device->Present();
-            std::vector<uint32_t> frameNow = Picture();
-            const uint32_t* window = device->BackBuffer()->GetPixels();
-            ASSERT_NE(window, nullptr);
-            for (int y = 0; y < kHeight * scale; ++y) {
-                for (int x = 0; x < kWidth * scale; ++x) {
-                    uint32_t shown = window[static_cast<size_t>(y) * kWidth * scale + x] | 0xff000000u;
-                    uint32_t drawn =
-                        frameNow[static_cast<size_t>(y / scale) * kWidth + x / scale] | 0xff000000u;
-                    ASSERT_EQ(shown, drawn)
-                        << "scale " << scale << " frame " << frame << " at " << x << "," << y;
+                device->EndFrame();
+                // The cursor's hot spot is its middle: it covers (x - 2, y - 2) to (x + 1, y + 1).
+                const int cursorX = 50 - frame * 7;
+                const int cursorY = 10 + frame * 5;
+                const bool cursorShown = withCursor && frame < kFrames - 1;
+                if (cursorShown) {
+                    device->SetCursorImage(cursor.get(), nullptr);
+                    device->SetCursorPosition(cursorX, cursorY);
+                } else {
+                    device->SetCursorImage(nullptr, nullptr);
+                    device->Present();
+                }
+                std::vector<uint32_t> frameNow = Picture();
+                const uint32_t* window = device->BackBuffer()->GetPixels();
+                ASSERT_NE(window, nullptr);
+                for (int y = 0; y < kHeight * scale; ++y) {
+                    for (int x = 0; x < kWidth * scale; ++x) {
+                        int fx = x / scale;
+                        int fy = y / scale;
+                        bool underCursor = cursorShown && fx >= cursorX - 2 && fx < cursorX + 2 &&
+                                           fy >= cursorY - 2 && fy < cursorY + 2;
+                        uint32_t shown = window[static_cast<size_t>(y) * kWidth * scale + x] | 0xff000000u;
+                        uint32_t expected =
+                            underCursor ? kCursorColour
+                                        : frameNow[static_cast<size_t>(fy) * kWidth + fx] | 0xff000000u;
+                        ASSERT_EQ(shown, expected) << "cursor " << withCursor << " scale " << scale
+                                                   << " frame " << frame << " at " << x << "," << y;
+                    }
                 }
             }
         }
