@@ -305,7 +305,7 @@ protected:
     void ApplyWindowIcon();
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted);
-    // Polled by the cursor thread every 10 ms to move the device's cursor.
+    // Polled by the cursor thread (every 10 ms while a cursor the device draws moves) to move it.
     virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
     virtual bool SaveScreenshot(const std::string& path);
