@@ -70,9 +70,23 @@ void ZintraAppBase::StartCursorThread() {
     cursorThreadRunning_ = true;
     cursorThread_ = std::thread([this] {
         SteadyClock clock;
+        long long lastMoveMs = clock.NowMs();
         while (!shutdown_) {
+            const int x = cursorThreadX_;
+            const int y = cursorThreadY_;
             UpdateDeviceCursor();
-            clock.SleepMs(10);
+            const long long now = clock.NowMs();
+            if (x != cursorThreadX_ || y != cursorThreadY_) {
+                lastMoveMs = now;
+            }
+            // A cursor the device draws follows the mouse every 10 ms while it moves and every 30 ms
+            // once it has rested a quarter of a second (a move also reaches the frame loop as input,
+            // which repaints at once). Without one the thread only looks in now and then.
+            int waitMs = 100;
+            if (device_ != nullptr && device_->DrawsCursor()) {
+                waitMs = now - lastMoveMs < 250 ? 10 : 30;
+            }
+            clock.SleepMs(waitMs);
         }
         cursorThreadRunning_ = false;
     });

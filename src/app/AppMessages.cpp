@@ -138,19 +138,19 @@ bool ZintraAppBase::HandleQueuedMessage() {
                     minimized_ ? Mute() : Unmute();
                 }
                 if (!minimized_) {
-                    widgetManager_->InvalidateAll();
+                    RepaintWindow();
                 }
             }
             UpdateFocus();
             break;
         case MessageKind::ColorChange:
         case MessageKind::DisplayChange:
-            widgetManager_->InvalidateAll();
+            RepaintWindow();
             break;
         case MessageKind::Activate:
             UpdateFocus();
             if (active_ && !windowedNow_) {
-                widgetManager_->InvalidateAll();
+                RepaintWindow();
             }
             break;
         case MessageKind::Close:
@@ -213,8 +213,8 @@ void ZintraAppBase::UpdateFocus() {
 void ZintraAppBase::HandleMouseMessage(const WindowMessage& message) {
     auto [x, y] = widgetManager_->WindowToGame(message.x, message.y);
     lastInputMs_ = clock_->NowMs();
-    if (device_ != nullptr && device_->IsSoftwareCursor()) {
-        widgetManager_->InvalidateAll(); // the drawn cursor moves with the frame
+    if (device_ != nullptr && device_->DrawsCursor()) {
+        RepaintWindow(); // the drawn cursor moves with the frame
     }
     if (!mouseInWindow_) {
         mouseInWindow_ = true;
@@ -308,7 +308,7 @@ bool ZintraAppBase::DeveloperKey(int key) {
                 overlayFrames_ = 0;
                 overlayStartMs_ = -1;
             }
-            widgetManager_->InvalidateAll();
+            RepaintWindow();
             return false;
         case vk::kF5:
             ResetTimeBacklog();

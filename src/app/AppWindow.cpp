@@ -128,7 +128,7 @@ bool ZintraAppBase::MakeWindow() {
     }
     UpdateScreenSaverPermission();
     UpdatePresentationArea();
-    widgetManager_->InvalidateAll();
+    RepaintWindow();
     if (mouseSpeed_ == 0) {
         mouseSpeed_ = AutomaticMouseSpeed(systemMouseSpeed_, widgetManager_->WindowArea().width, width_);
     }
@@ -220,7 +220,7 @@ void ZintraAppBase::SwitchScreenMode(bool windowed, bool force) {
     } else if (driverMode_) {
         windowedNow_ = windowed_;
     }
-    widgetManager_->InvalidateAll();
+    RepaintWindow();
     backlogTimestampMs_ = clock_->NowMs();
 }
 
@@ -237,7 +237,7 @@ void ZintraAppBase::UpdatePresentationArea() {
     device_->WindowResized();
     const IRect& present = device_->Presentation().present;
     widgetManager_->SetArea({present.x, present.y, present.width, present.height}, {0, 0, width_, height_});
-    widgetManager_->InvalidateAll();
+    RepaintWindow();
 }
 
 void ZintraAppBase::SetStretchMode(bool stretch) {
@@ -247,7 +247,7 @@ void ZintraAppBase::SetStretchMode(bool stretch) {
     stretchMode_ = stretch;
     if (!windowedNow_ && device_ != nullptr) {
         RestartDevice(); // the device takes the stretch when it starts
-        widgetManager_->InvalidateAll();
+        RepaintWindow();
     }
 }
 

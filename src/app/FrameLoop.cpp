@@ -17,7 +17,15 @@ namespace {
 
 // The time backlog never holds more than this, so a stall is dropped, not caught up.
 constexpr double kMaxTimeBacklogMs = 200.0;
+// The whole tree is painted again at least this often, so that a widget that changed without
+// invalidating still shows; the device finds what really changed, so this costs a walk of the tree
+// and no drawing when nothing did.
 constexpr long long kFullRedrawIntervalMs = 1000;
+// A screen that has shown nothing new and had no input for this long is quiet: its updates run in
+// bursts of a few each kQuietWakeMs, so the loop wakes a third as often (input ends the wait at
+// once where the window can wait for it). Game time is kept by the backlog as in any catch-up.
+constexpr long long kQuietAfterMs = 250;
+constexpr int kQuietWakeMs = 30;
 
 } // namespace
 
@@ -171,9 +179,17 @@ bool ZintraAppBase::TimedStep(bool maySleep) {
             if (!maySleep) {
                 return false;
             }
-            int sleepMs = static_cast<int>(std::trunc(drawPeriod - timeBacklog_));
+            const bool quiet =
+                lastChangeMs_ > 0 && now - std::max(lastChangeMs_, lastInputMs_) >= kQuietAfterMs;
+            // Rounded up: the time overslept stays in the backlog, where rounding down would spin
+            // the loop through the last part of a millisecond before every update.
+            int sleepMs = static_cast<int>(std::ceil((quiet ? kQuietWakeMs : drawPeriod) - timeBacklog_));
             if (sleepMs > 0) {
-                clock_->SleepMs(sleepMs);
+                if (quiet && window_ != nullptr) {
+                    window_->WaitForInput(sleepMs);
+                } else {
+                    clock_->SleepMs(sleepMs);
+                }
                 slept = sleepMs;
                 counters_.sleeps += 1;
             }
@@ -273,7 +289,20 @@ bool ZintraAppBase::DrawIfNeeded() {
         widgetManager_->InvalidateAll();
     }
     drawingNow_ = true;
-    bool drawn = DrawWidgets() || forceDraw_;
+    // The device holds the tree's draws back and draws only where the picture changed; a frame
+    // that changed nothing is not presented.
+    const bool recorded = device_ != nullptr && widgetManager_->IsDirty();
+    if (recorded) {
+        device_->BeginFrame();
+    }
+    bool drawn = DrawWidgets();
+    if (drawn) {
+        lastDrawMs_ = now;
+    }
+    if (recorded && !device_->EndFrame()) {
+        drawn = false;
+    }
+    drawn = drawn || forceDraw_;
     if (!overlayOn_ && RemoveDeveloperOverlay()) {
         drawn = true;
     }
@@ -284,6 +313,7 @@ bool ZintraAppBase::DrawIfNeeded() {
         return false;
     }
     counters_.draws += 1;
+    lastChangeMs_ = now;
     lastDrawEmpty_ = false;
     counters_.drawTimeMs += clock_->NowMs() - now;
     if (overlayOn_) {
@@ -291,7 +321,6 @@ bool ZintraAppBase::DrawIfNeeded() {
     }
 
     long long presentStart = clock_->NowMs();
-    lastDrawMs_ = presentStart;
     PresentFrame();
     RefreshTimeBacklog();
     counters_.lastPresentMs = clock_->NowMs() - presentStart;
@@ -305,6 +334,14 @@ bool ZintraAppBase::DrawIfNeeded() {
     pendingDraw_ = false;
     forceDraw_ = false;
     return true;
+}
+
+void ZintraAppBase::RepaintWindow() {
+    widgetManager_->InvalidateAll();
+    forceDraw_ = true;
+    if (device_ != nullptr) {
+        device_->PresentWholeFrameNext();
+    }
 }
 
 void ZintraAppBase::PresentFrame() {
@@ -323,7 +360,7 @@ void ZintraAppBase::PresentFrame() {
         if (mayRetry && !minimized_) {
             lastDeviceRetryMs_ = now;
             if (RestartDevice()) {
-                widgetManager_->InvalidateAll();
+                RepaintWindow();
             }
         }
     }
@@ -336,7 +373,7 @@ void ZintraAppBase::CheckScreenSaver(long long now) {
         if (screenSaverPaused_) {
             screenSaverPaused_ = false;
             screenSaverPauseCount_ = 0;
-            widgetManager_->InvalidateAll();
+            RepaintWindow();
         }
         return;
     }
@@ -346,7 +383,7 @@ void ZintraAppBase::CheckScreenSaver(long long now) {
         if (idleMs < thresholdMs) {
             screenSaverPaused_ = false;
             screenSaverPauseCount_ = 0;
-            widgetManager_->InvalidateAll();
+            RepaintWindow();
         }
     } else if (idleMs > thresholdMs) {
         screenSaverPaused_ = true;

@@ -292,6 +292,7 @@ void ZintraAppBase::FinishRun() {
     std::fprintf(stderr, "Draw Count    = %d\r\n", counters_.draws);
     if (device_ != nullptr) {
         std::fprintf(stderr, "Draw Calls    = %d\r\n", device_->DrawCalls());
+        std::fprintf(stderr, "Redrawn Pixels = %lld\r\n", device_->RedrawnPixels());
     }
     std::fprintf(stderr, "Draw Time     = %d\r\n", static_cast<int>(counters_.drawTimeMs));
     std::fprintf(stderr, "Screen Blt    = %d\r\n", static_cast<int>(counters_.lastPresentMs));

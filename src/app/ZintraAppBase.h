@@ -205,6 +205,9 @@ public:
     virtual void UpdateFraction(double amount);
     virtual bool DrawIfNeeded();
     virtual void PresentFrame();
+    // Paints the whole tree and presents it even when no pixel changed: the window itself needs
+    // its picture again (shown, resized, uncovered, the drawn cursor moved).
+    void RepaintWindow();
     void ResetTimeBacklog();
     void ProcessPendingDeletes();
     // Makes every modal wait return at once; MainLoop clears it each turn.
@@ -305,7 +308,7 @@ protected:
     void ApplyWindowIcon();
     // Sound and music follow the mute count through these.
     virtual void ApplyMute(bool muted);
-    // Polled by the cursor thread every 10 ms to move the device's cursor.
+    // Polled by the cursor thread (every 10 ms while a cursor the device draws moves) to move it.
     virtual void UpdateDeviceCursor();
     // Writes what is on screen as a PNG file; false when it cannot.
     virtual bool SaveScreenshot(const std::string& path);
@@ -472,6 +475,8 @@ protected:
     bool drawingNow_ = false;
     bool forceDraw_ = false;
     long long lastDrawMs_ = 0;
+    // When a frame last showed something new (or was presented because it had to be).
+    long long lastChangeMs_ = 0;
     long long nextDrawAllowedMs_ = 0;
     int singleStepMode_ = 0;
     long long runStartMs_ = 0;

@@ -1,6 +1,7 @@
 #include "gfx/ImageSurface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "gfx/Graphics.h"
@@ -9,9 +10,18 @@
 
 namespace zintra {
 
-ImageSurface::ImageSurface() = default;
+namespace {
+
+std::atomic<uint64_t> nextStamp{1};
+
+} // namespace
+
+ImageSurface::ImageSurface() {
+    Restamp();
+}
 
 ImageSurface::ImageSurface(RenderDevice* device, int width, int height) : renderTarget_(true) {
+    Restamp();
     width_ = nominalWidth_ = width;
     height_ = nominalHeight_ = height;
     flags_ = kImageNoSplit | kImageRenderTarget;
@@ -28,6 +38,7 @@ ImageSurface::~ImageSurface() {
 
 void ImageSurface::Resize(int width, int height) {
     if (device_ != nullptr) {
+        device_->BeforeImageChange(*this);
         device_->DropDeviceObjects(*this);
     }
     pixels_.clear();
@@ -37,9 +48,13 @@ void ImageSurface::Resize(int width, int height) {
     modified_ = false;
     texturesStale_ = true;
     ++version_;
+    Restamp();
 }
 
 void ImageSurface::SetPixels(bool premultiply, const uint32_t* pixels, int width, int height) {
+    if (device_ != nullptr) {
+        device_->BeforeImageChange(*this);
+    }
     if (width != width_ || height != height_) {
         Resize(width, height);
     }
@@ -73,6 +88,7 @@ void ImageSurface::SetPixels(bool premultiply, const uint32_t* pixels, int width
     modified_ = false;
     texturesStale_ = true;
     ++version_;
+    Restamp();
 }
 
 IRect ImageSurface::CompressedCellArea(int index) const {
@@ -138,8 +154,17 @@ const uint32_t* ImageSurface::GetPixels() {
 }
 
 void ImageSurface::PixelsChanged() {
+    // Changed in place already: a held-back draw of it can only be drawn with the new picture now.
+    if (device_ != nullptr) {
+        device_->BeforeImageChange(*this);
+    }
     ++version_;
     texturesStale_ = true;
+    Restamp();
+}
+
+void ImageSurface::Restamp() {
+    stamp_ = nextStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 void ImageSurface::TakeReadBack(std::vector<uint32_t> pixels) {

@@ -34,8 +34,14 @@ public:
     // Wraps the window's back buffer; never purged.
     bool IsExternal() const { return external_; }
     int Version() const { return version_; }
+    // Changes whenever the picture may change (pixels set, drawn into, resized), and no two images
+    // share one: equal stamps mean the same picture of the same image (frames are compared by it).
+    uint64_t Stamp() const { return stamp_; }
     RenderDevice* Device() const { return device_; }
-    void SetFlags(int flags) { flags_ = flags; }
+    void SetFlags(int flags) {
+        flags_ = flags;
+        Restamp();
+    }
 
     // Drops textures, surface and pixels and takes the new size.
     void Resize(int width, int height);
@@ -95,7 +101,10 @@ public:
     const std::vector<uint32_t>& PixelStore() const { return pixels_; }
     void AttachDevice(RenderDevice* device) { device_ = device; }
     void DetachDevice() { device_ = nullptr; }
-    void MarkModified() { modified_ = true; }
+    void MarkModified() {
+        modified_ = true;
+        Restamp();
+    }
     bool IsModified() const { return modified_; }
     // Keeps the read-back picture as the system copy; a surface that was drawn into bumps the version.
     void TakeReadBack(std::vector<uint32_t> pixels);
@@ -143,6 +152,7 @@ public:
     ImageSurface* AsImageSurface() override { return this; }
 
 protected:
+    void Restamp();
     // The device to draw into this image with: its own, or the screen's for an image not on a device yet.
     bool AttachTargetDevice();
     // The cell rectangle of an index with the given cell size (frames take precedence).
@@ -155,6 +165,7 @@ protected:
     bool modified_ = false;
     bool texturesStale_ = true;
     int version_ = 0;
+    uint64_t stamp_ = 0;
     std::vector<uint32_t> pixels_;
     // Borrowed: the device holding this image's device objects.
     RenderDevice* device_ = nullptr;

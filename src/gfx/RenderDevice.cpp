@@ -157,6 +157,10 @@ int RenderDevice::Init(const DeviceConfig& config) {
     }
     currentTarget_ = nullptr;
     sceneBegun_ = false;
+    recorder_ = FrameRecorder{};
+    recording_ = false;
+    unpresentedWhole_ = true;
+    windowHoldsFrame_ = false;
     ready_ = true;
     Graphics::SetScreenImage(drawBuffer_.get());
     return kResultOk;
@@ -167,7 +171,12 @@ void RenderDevice::ReleaseDeviceResources() {
     if (!gl_->IsInitialized()) {
         return;
     }
+    if (recorder_.IsRecording()) {
+        AbandonFrame();
+    }
     ready_ = false;
+    recorder_ = FrameRecorder{};
+    recording_ = false;
     // Programs are compiled again from their kept source at their next use.
     ClearCurrentShader(*this);
     for (ShaderProgram* program : std::set<ShaderProgram*>(shaders_)) {
@@ -210,6 +219,7 @@ void RenderDevice::ReleaseDeviceResources() {
     systemCursors_.clear();
     cursorImage_ = nullptr;
     softwareCursor_ = true;
+    NoteCursor();
     currentTarget_ = nullptr;
     sceneBegun_ = false;
     gl_->Shutdown();
@@ -449,16 +459,38 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
             return;
         }
     }
+    std::optional<IRect> scissor;
+    if (scissorClip && !(*scissorClip == FRect{0, 0, static_cast<float>(target.Width()),
+                                               static_cast<float>(target.Height())})) {
+        int left = static_cast<int>(scissorClip->x);
+        int top = static_cast<int>(scissorClip->y);
+        int right = static_cast<int>(scissorClip->x + scissorClip->width);
+        int bottom = static_cast<int>(scissorClip->y + scissorClip->height);
+        scissor = IRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    }
+    if (!HoldBack(target, state, image, second, scissor, primitive, vertices, indices, exact)) {
+        DrawNow(target, state, image, second, scissor, primitive, vertices, indices, exact);
+    }
+}
+
+bool RenderDevice::UploadSources(ImageSurface* image, ImageSurface* second,
+                                 std::span<const Vertex> vertices) {
     if (image != nullptr) {
         std::optional<FPoint> point;
         if (!image->CompressedCells().empty()) {
             point = SampledCentre(*image, vertices);
         }
         if (!UploadImage(*image, point)) {
-            return;
+            return false;
         }
     }
-    if (second != nullptr && !UploadImage(*second)) {
+    return second == nullptr || UploadImage(*second);
+}
+
+void RenderDevice::DrawNow(ImageSurface& target, const DrawState& state, ImageSurface* image,
+                           ImageSurface* second, const std::optional<IRect>& scissor, Primitive primitive,
+                           std::span<const Vertex> vertices, std::span<const uint32_t> indices, bool exact) {
+    if (!UploadSources(image, second, vertices)) {
         return;
     }
     if (!SelectTarget(target)) {
@@ -476,15 +508,6 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
         }
     }
     gl_->ApplyDrawState(applied, image == nullptr ? 0 : (second == nullptr ? 1 : 2));
-    std::optional<IRect> scissor;
-    if (scissorClip && !(*scissorClip == FRect{0, 0, static_cast<float>(target.Width()),
-                                               static_cast<float>(target.Height())})) {
-        int left = static_cast<int>(scissorClip->x);
-        int top = static_cast<int>(scissorClip->y);
-        int right = static_cast<int>(scissorClip->x + scissorClip->width);
-        int bottom = static_cast<int>(scissorClip->y + scissorClip->height);
-        scissor = IRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
-    }
     gl_->SetScissor(scissor);
     const DeviceTexture* texture0 = image != nullptr ? WholeTexture(*image) : nullptr;
     const DeviceTexture* texture1 = second != nullptr ? WholeTexture(*second) : nullptr;
@@ -496,6 +519,112 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
         gl_->Draw(primitive, vertices, indices, texture0, texture1, exact);
     }
     target.MarkModified();
+}
+
+// ---- Frames held back and drawn where they changed ----
+
+void RenderDevice::BeginFrame() {
+    DeviceLock lock(*this);
+    if (!ready_) {
+        return;
+    }
+    if (recorder_.IsRecording()) {
+        AbandonFrame(); // a frame begun inside another: the outer one's draws go first
+    }
+    recorder_.Begin(drawBuffer_->Width(), drawBuffer_->Height());
+    recording_ = true;
+}
+
+bool RenderDevice::EndFrame() {
+    DeviceLock lock(*this);
+    if (!recorder_.IsRecording()) {
+        return true;
+    }
+    recording_ = false;
+    std::vector<IRect> damage = recorder_.End();
+    unpresented_.insert(unpresented_.end(), damage.begin(), damage.end());
+    Replay(damage);
+    return !damage.empty();
+}
+
+void RenderDevice::AbandonFrame() {
+    recording_ = false;
+    unpresentedWhole_ = true;
+    Replay(recorder_.Abandon());
+}
+
+void RenderDevice::Replay(const std::vector<IRect>& damage) {
+    ImageSurface& target = *drawBuffer_;
+    const IRect whole{0, 0, target.Width(), target.Height()};
+    for (const IRect& rect : damage) {
+        redrawnPixels_ += static_cast<long long>(rect.width) * rect.height;
+        for (const FrameRecorder::Call& call : recorder_.Calls()) {
+            IRect reach = IntersectRects(call.bounds, rect);
+            if (reach.IsEmpty()) {
+                continue;
+            }
+            if (call.clear) {
+                if (SelectTarget(target)) {
+                    gl_->ClearRect(reach, call.argb);
+                    target.MarkModified();
+                }
+                continue;
+            }
+            std::optional<IRect> scissor = call.scissor ? IntersectRects(*call.scissor, rect) : rect;
+            if (*scissor == whole) {
+                scissor.reset();
+            }
+            DrawNow(target, call.state, call.image, call.second, scissor, call.primitive, call.vertices,
+                    call.indices, call.exact);
+        }
+    }
+    recorder_.DropCalls();
+}
+
+bool RenderDevice::HoldBack(ImageSurface& target, const DrawState& state, ImageSurface* image,
+                            ImageSurface* second, const std::optional<IRect>& scissor, Primitive primitive,
+                            std::span<const Vertex> vertices, std::span<const uint32_t> indices, bool exact) {
+    if (recorder_.IsRecording() && (image == drawBuffer_.get() || second == drawBuffer_.get())) {
+        AbandonFrame(); // the draw buffer must hold the frame so far
+    }
+    if (&target != drawBuffer_.get()) {
+        BeforeTargetChange(target);
+        return false;
+    }
+    if (!recorder_.IsRecording()) {
+        recorder_.Forget();
+        unpresentedWhole_ = true;
+        return false;
+    }
+    // Shaders may be given new constants between draws, and the stencil carries state from draw to
+    // draw: such frames are drawn as they come.
+    bool stencil = state.stencilTest != 0 ||
+                   (state.mode >= DrawMode::StencilSet && state.mode <= DrawMode::StencilInvert);
+    if (state.shader != nullptr || stencil) {
+        AbandonFrame();
+        return false;
+    }
+    // Uploading now attaches the sources to this device, so that one going away is seen in time.
+    if (!UploadSources(image, second, vertices)) {
+        return true;
+    }
+    recorder_.AddDraw(state, image, image != nullptr ? image->Stamp() : 0, second,
+                      second != nullptr ? second->Stamp() : 0, scissor, primitive, vertices, indices, exact);
+    return true;
+}
+
+void RenderDevice::BeforeTargetChange(ImageSurface& target) {
+    if (recorder_.IsRecording() && recorder_.Reads(&target)) {
+        AbandonFrame();
+    }
+}
+
+void RenderDevice::BeforeImageChange(ImageSurface& image) {
+    if (!recording_) {
+        return;
+    }
+    DeviceLock lock(*this);
+    BeforeTargetChange(image);
 }
 
 void RenderDevice::DrawPieces(ImageSurface& image, ImageSurface* second, std::span<const Vertex> vertices,
@@ -558,7 +687,20 @@ void RenderDevice::DrawPieces(ImageSurface& image, ImageSurface* second, std::sp
 
 void RenderDevice::ClearRect(ImageSurface& target, const IRect& rect, uint32_t argb) {
     DeviceLock lock(*this);
-    if (!ready_ || rect.IsEmpty() || !SelectTarget(target)) {
+    if (!ready_ || rect.IsEmpty()) {
+        return;
+    }
+    if (&target == drawBuffer_.get() && recorder_.IsRecording()) {
+        recorder_.AddClear(rect, argb);
+        return;
+    }
+    if (&target == drawBuffer_.get()) {
+        recorder_.Forget();
+        unpresentedWhole_ = true;
+    } else {
+        BeforeTargetChange(target);
+    }
+    if (!SelectTarget(target)) {
         return;
     }
     gl_->ClearRect(rect, argb);
@@ -567,7 +709,13 @@ void RenderDevice::ClearRect(ImageSurface& target, const IRect& rect, uint32_t a
 
 void RenderDevice::ClearStencil(ImageSurface& target) {
     DeviceLock lock(*this);
-    if (!ready_ || !SelectTarget(target)) {
+    if (!ready_) {
+        return;
+    }
+    if (&target == drawBuffer_.get() && recorder_.IsRecording()) {
+        AbandonFrame();
+    }
+    if (!SelectTarget(target)) {
         return;
     }
     gl_->ClearStencil();

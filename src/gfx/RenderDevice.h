@@ -17,6 +17,7 @@
 #include "core/Rect.h"
 #include "core/Vertex.h"
 #include "gfx/DeviceInfo.h"
+#include "gfx/FrameRecorder.h"
 #include "gfx/SurfacePool.h"
 #include "gfx/TextureSet.h"
 
@@ -70,6 +71,17 @@ public:
 
     // Presents the draw buffer into the window.
     void Present();
+    // A frame of the widget tree: between the two, draws into the draw buffer are held back, and the
+    // end draws only the parts of the picture that differ from the last frame's (see FrameRecorder).
+    // EndFrame returns whether any pixel may have changed.
+    void BeginFrame();
+    bool EndFrame();
+    // The next present shows the whole frame, not only what changed (the window lost its picture).
+    void PresentWholeFrameNext();
+    // Pixels drawn again at the ends of frames, over the device's life (for measuring).
+    long long RedrawnPixels() const { return redrawnPixels_; }
+    // Called before an image's picture changes: a held-back draw that reads it is drawn first.
+    void BeforeImageChange(ImageSurface& image);
     // Makes an image the current render target and begins a scene there; false when it cannot be drawn into.
     bool SetRenderTarget(ImageSurface& target);
     // Begins a scene on the current render target (the draw buffer when none is current).
@@ -103,6 +115,9 @@ public:
     // Called from the cursor thread; presents again.
     void SetCursorPosition(int x, int y);
     bool IsSoftwareCursor() const { return softwareCursor_; }
+    // A cursor is drawn into the frame at each present (an image or widget as the software cursor);
+    // may be asked from any thread.
+    bool DrawsCursor() const { return drawsCursor_; }
     // The configured hot spot of a cursor image, by name.
     void SetHotSpotLookup(std::function<std::optional<FPoint>(const std::string&)> lookup) {
         hotSpotLookup_ = std::move(lookup);
@@ -203,11 +218,31 @@ private:
     void DeleteTextures(TextureSet& textures);
     // Draws an image whose textures are not one texture of its own size: per piece, with the triangles cut
     // to the piece and their coordinates moved into it.
+    // Holds a draw back when a frame is being recorded; false when it is to be drawn now. Ends the
+    // recording first when the draw would disturb it.
+    bool HoldBack(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
+                  const std::optional<IRect>& scissor, Primitive primitive, std::span<const Vertex> vertices,
+                  std::span<const uint32_t> indices, bool exact);
+    // The target is about to change outside the recording.
+    void BeforeTargetChange(ImageSurface& target);
+    // Draws what was held back so far, whole, and lets the rest of the frame draw at once.
+    void AbandonFrame();
+    void Replay(const std::vector<IRect>& damage);
+    // Brings the sources of a draw onto the device; false when one cannot be.
+    bool UploadSources(ImageSurface* image, ImageSurface* second, std::span<const Vertex> vertices);
+    void DrawNow(ImageSurface& target, const DrawState& state, ImageSurface* image, ImageSurface* second,
+                 const std::optional<IRect>& scissor, Primitive primitive, std::span<const Vertex> vertices,
+                 std::span<const uint32_t> indices, bool exact);
     void DrawPieces(ImageSurface& image, ImageSurface* second, std::span<const Vertex> vertices,
                     std::span<const uint32_t> indices, bool exact);
     void Fail(const std::string& label, const std::string& error);
     void Log(const std::string& text);
+    // Draws the cursor at cursorDrawn_.
     void DrawCursor(Graphics& graphics);
+    // Where the cursor image at cursorDrawn_ lies in the frame; none for a cursor widget.
+    std::optional<IRect> CursorArea() const;
+    // Refreshes drawsCursor_ after the cursor changed.
+    void NoteCursor();
 
     std::unique_ptr<GlDevice> gl_;
     std::recursive_mutex mutex_;
@@ -230,6 +265,18 @@ private:
     std::unique_ptr<SurfacePool> layerPool_;
     ImageSurface* currentTarget_ = nullptr;
     bool sceneBegun_ = false;
+    FrameRecorder recorder_;
+    // Read without the lock by image changes on loading threads.
+    std::atomic<bool> recording_{false};
+    long long redrawnPixels_ = 0;
+    // What changed in the draw buffer since the last present, unless all of it may have.
+    std::vector<IRect> unpresented_;
+    bool unpresentedWhole_ = true;
+    // The window shows a whole frame presented earlier (it keeps its picture between presents).
+    bool windowHoldsFrame_ = false;
+    // Where the window shows a drawn cursor (empty: none), unless a cursor widget put it anywhere.
+    IRect cursorOnWindow_;
+    bool cursorOnWindowKnown_ = true;
     std::set<ImageSurface*> images_;
     ShaderProgram* blendShaders_[3] = {};
     std::set<ShaderProgram*> shaders_;
@@ -240,6 +287,7 @@ private:
     bool softwareCursor_ = true;
     ImageSurface* cursorImage_ = nullptr;
     std::function<void(Graphics&)> cursorWidget_;
+    std::atomic<bool> drawsCursor_{false};
     std::atomic<int> cursorX_{0};
     std::atomic<int> cursorY_{0};
     FPoint cursorDrawn_;

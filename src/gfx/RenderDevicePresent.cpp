@@ -2,6 +2,7 @@
 #include "gfx/RenderDevice.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gfx/Graphics.h"
 #include "gfx/ImageCodecs.h"
@@ -60,6 +61,7 @@ void RenderDevice::WindowResized() {
     }
     geometry_ =
         ComputePresentation(config_.logicalWidth, config_.logicalHeight, width, height, config_.stretch);
+    windowHoldsFrame_ = false;
 }
 
 FPoint RenderDevice::WindowToLogical(float x, float y) const {
@@ -71,7 +73,6 @@ FPoint RenderDevice::WindowToLogical(float x, float y) const {
 }
 
 void RenderDevice::DrawCursor(Graphics& graphics) {
-    cursorDrawn_ = {static_cast<float>(cursorX_.load()), static_cast<float>(cursorY_.load())};
     graphics.SetDrawMode(DrawMode::Normal);
     if (cursorImage_ != nullptr) {
         graphics.DrawImage(cursorImage_, cursorDrawn_.x - hotSpot_.x, cursorDrawn_.y - hotSpot_.y);
@@ -81,33 +82,94 @@ void RenderDevice::DrawCursor(Graphics& graphics) {
     }
 }
 
+std::optional<IRect> RenderDevice::CursorArea() const {
+    if (cursorImage_ == nullptr) {
+        return std::nullopt; // a widget may draw anywhere
+    }
+    int left = static_cast<int>(std::floor(cursorDrawn_.x - hotSpot_.x));
+    int top = static_cast<int>(std::floor(cursorDrawn_.y - hotSpot_.y));
+    return IntersectRects({left, top, cursorImage_->Width() + 1, cursorImage_->Height() + 1},
+                          {0, 0, config_.logicalWidth, config_.logicalHeight});
+}
+
 void RenderDevice::Present() {
     DeviceLock lock(*this);
     if (!ready_ || (!config_.windowed && presentationSuspended_)) {
         return;
     }
-    ImageSurface* source = drawBuffer_.get();
-    bool drawSoftwareCursor = softwareCursor_ && (cursorImage_ != nullptr || cursorWidget_);
+    const bool drawSoftwareCursor = softwareCursor_ && (cursorImage_ != nullptr || cursorWidget_);
+    std::optional<IRect> cursorArea;
     if (drawSoftwareCursor) {
-        // The cursor goes onto a copy in logical pixels, so it is scaled with the frame.
-        Graphics graphics(cursorCopy_.get());
-        graphics.SetDrawMode(DrawMode::Replace);
-        graphics.DrawImage(drawBuffer_.get(), 0, 0);
-        DrawCursor(graphics);
-        source = cursorCopy_.get();
+        cursorDrawn_ = {static_cast<float>(cursorX_.load()), static_cast<float>(cursorY_.load())};
+        cursorArea = CursorArea();
     }
-    if (geometry_.rectDiffers) {
-        backBuffer_->ClearRect({0, 0, backBuffer_->Width(), backBuffer_->Height()});
-    }
-    // The source replaces what is under the presentation rectangle: a framebuffer copy, scaled when needed.
+    // The cursor goes onto a copy in logical pixels, so it is scaled with the frame.
+    ImageSurface* source = drawSoftwareCursor ? cursorCopy_.get() : drawBuffer_.get();
+    const IRect whole{0, 0, source->Width(), source->Height()};
+    // A window that keeps its picture gets only what changed since the last present (the cursor's
+    // old and new places among it), when the frame maps onto it in whole pixels.
     const IRect& p = geometry_.present;
-    if (source->DeviceData().framebuffer != 0 || UploadImage(*source)) {
-        gl_->BlitToWindow(source->DeviceData(), {0, 0, source->Width(), source->Height()}, p,
-                          backBuffer_->Height());
-        currentTarget_ = nullptr;
+    const int scale = source->Width() > 0 ? p.width / source->Width() : 0;
+    const bool wholeScale =
+        scale >= 1 && p.width == scale * source->Width() && p.height == scale * source->Height();
+    const bool partial = gl_->WindowKeepsPicture() && windowHoldsFrame_ && !unpresentedWhole_ && wholeScale &&
+                         cursorOnWindowKnown_ && (!drawSoftwareCursor || cursorArea);
+    std::vector<IRect> parts{whole};
+    if (partial) {
+        unpresented_.push_back(cursorOnWindow_);
+        if (cursorArea) {
+            unpresented_.push_back(*cursorArea);
+        }
+        parts = MergeDamage(std::move(unpresented_), FrameRecorder::kMaxDamageRects);
     }
+    if (drawSoftwareCursor) {
+        for (const IRect& r : parts) {
+            Graphics graphics(cursorCopy_.get());
+            graphics.SetClipRect(static_cast<float>(r.x), static_cast<float>(r.y),
+                                 static_cast<float>(r.width), static_cast<float>(r.height));
+            graphics.SetDrawMode(DrawMode::Replace);
+            graphics.DrawImage(drawBuffer_.get(), 0, 0);
+            DrawCursor(graphics);
+        }
+    }
+    std::vector<IRect> shown;
+    if (partial) {
+        for (const IRect& r : parts) {
+            IRect to{p.x + r.x * scale, p.y + r.y * scale, r.width * scale, r.height * scale};
+            gl_->BlitToWindow(source->DeviceData(), r, to, backBuffer_->Height());
+            shown.push_back(to);
+        }
+        currentTarget_ = nullptr;
+    } else {
+        if (geometry_.rectDiffers) {
+            backBuffer_->ClearRect({0, 0, backBuffer_->Width(), backBuffer_->Height()});
+        }
+        // The source replaces what is under the presentation rectangle: a framebuffer copy, scaled when
+        // needed.
+        if (source->DeviceData().framebuffer != 0 || UploadImage(*source)) {
+            gl_->BlitToWindow(source->DeviceData(), whole, p, backBuffer_->Height());
+            currentTarget_ = nullptr;
+            windowHoldsFrame_ = true;
+        }
+        shown.push_back({0, 0, backBuffer_->Width(), backBuffer_->Height()});
+    }
+    cursorOnWindow_ = drawSoftwareCursor && cursorArea ? *cursorArea : IRect{};
+    cursorOnWindowKnown_ = !drawSoftwareCursor || cursorArea.has_value();
+    unpresented_.clear();
+    unpresentedWhole_ = false;
+    // What the window holds now is read back afresh when asked for.
+    backBuffer_->MarkModified();
     sceneBegun_ = false;
-    gl_->SwapWindow();
+    gl_->PresentWindow(shown, backBuffer_->Height());
+}
+
+void RenderDevice::NoteCursor() {
+    drawsCursor_ = softwareCursor_ && (cursorImage_ != nullptr || static_cast<bool>(cursorWidget_));
+}
+
+void RenderDevice::PresentWholeFrameNext() {
+    DeviceLock lock(*this);
+    unpresentedWhole_ = true;
 }
 
 bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
@@ -124,6 +186,7 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
         }
         softwareCursor_ = false;
         cursorImage_ = nullptr;
+        NoteCursor();
         return true;
     }
     cursorImage_ = image;
@@ -153,6 +216,7 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
             }
         }
         SetSystemCursor(cursor);
+        NoteCursor();
         if (softwareOn != nullptr) {
             *softwareOn = false;
         }
@@ -160,6 +224,7 @@ bool RenderDevice::SetCursorImage(ImageSurface* image, bool* softwareOn) {
     }
     hotSpot_ = {static_cast<float>(image->Width() / 2), static_cast<float>(image->Height() / 2)};
     softwareCursor_ = true;
+    NoteCursor();
     Present();
     if (softwareOn != nullptr) {
         *softwareOn = true;
@@ -171,6 +236,7 @@ void RenderDevice::SetCursorWidget(std::function<void(Graphics&)> drawCursor) {
     DeviceLock lock(*this);
     cursorWidget_ = std::move(drawCursor);
     softwareCursor_ = static_cast<bool>(cursorWidget_);
+    NoteCursor();
     Present();
 }
 

@@ -200,6 +200,7 @@ bool RenderDevice::EnsureSurface(ImageSurface& image) {
 
 void RenderDevice::DropSurface(ImageSurface& image) {
     DeviceLock lock(*this);
+    BeforeTargetChange(image);
     if (currentTarget_ == &image) {
         currentTarget_ = nullptr;
     }
@@ -211,6 +212,7 @@ void RenderDevice::DropSurface(ImageSurface& image) {
 
 void RenderDevice::DropTextures(ImageSurface& image) {
     DeviceLock lock(*this);
+    BeforeTargetChange(image);
     DeleteTextures(image.Textures());
     image.SetTexturesStale(true);
 }
@@ -247,11 +249,13 @@ void RenderDevice::DropDeviceObjects(ImageSurface& image) {
 
 void RenderDevice::ReleaseImage(ImageSurface& image) {
     DeviceLock lock(*this);
+    BeforeTargetChange(image);
     if (currentTarget_ == &image) {
         currentTarget_ = nullptr;
     }
     if (cursorImage_ == &image) {
         cursorImage_ = nullptr;
+        NoteCursor();
     }
     if (auto it = systemCursors_.find(&image); it != systemCursors_.end()) {
         FreeSystemCursor(it->second);
@@ -264,6 +268,9 @@ void RenderDevice::ReleaseImage(ImageSurface& image) {
 
 bool RenderDevice::ReadBack(ImageSurface& image) {
     DeviceLock lock(*this);
+    if (&image == drawBuffer_.get() && recorder_.IsRecording()) {
+        AbandonFrame();
+    }
     if (!gl_->IsInitialized() || image.Width() <= 0 || image.Height() <= 0) {
         return false;
     }

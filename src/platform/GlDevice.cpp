@@ -105,6 +105,7 @@ bool GlDevice::Init(void* window, void* context, std::string* error) {
     glBindSampler(1, samplers_[0]);
     boundSampler_ = 0;
 
+    presenter_.Detect();
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -707,9 +708,9 @@ void GlDevice::BlitToWindow(const DeviceTexture& source, const IRect& from, cons
     targetValid_ = false;
 }
 
-void GlDevice::SwapWindow() {
+void GlDevice::PresentWindow(std::span<const IRect> rects, int windowHeight) {
     if (window_ != nullptr) {
-        SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+        presenter_.Present(window_, rects, windowHeight);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/Rect.h"
 #include "core/Vertex.h"
 #include "platform/GlShader.h"
+#include "platform/WindowPresenter.h"
 
 namespace zintra {
 
@@ -80,7 +81,11 @@ public:
     void ClearStencil();
     // ARGB, rows top to bottom, from the bound target.
     bool ReadPixels(const IRect& rect, uint32_t* argb);
-    void SwapWindow();
+    // The window keeps its picture between presents: a present may copy only what changed.
+    bool WindowKeepsPicture() const { return presenter_.KeepsPicture(); }
+    // Shows the window: the given rectangles of it (window pixels, rows top to bottom) when it keeps
+    // its picture, else the whole back buffer.
+    void PresentWindow(std::span<const IRect> rects, int windowHeight);
     void Finish();
     int DrawCalls() const { return drawCalls_; }
 
@@ -147,6 +152,7 @@ private:
     int boundSampler_ = -1;
     int maxTextureSize_ = 0;
     int drawCalls_ = 0;
+    WindowPresenter presenter_;
 
     // Cached state: what the device was last sent.
     bool targetValid_ = false;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -71,6 +72,12 @@ bool SingleInstance::Acquire(const std::string& folder) {
 
 bool SingleInstance::FrontRequested() {
     if (listenFd_ < 0) {
+        return false;
+    }
+    // Asked every timer message: a poll costs next to nothing, where an accept with nobody waiting
+    // still makes and drops a socket in the kernel.
+    pollfd waiting{listenFd_, POLLIN, 0};
+    if (poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) {
         return false;
     }
     int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);

@@ -3,9 +3,11 @@
 #include "platform/KeyCodes.h"
 
 #include <SDL.h>
+
 #include <SDL_syswm.h>
 #include <algorithm>
 #include <epoxy/gl.h>
+#include <string_view>
 
 #include <cstdlib>
 #include <cstring>
@@ -560,6 +562,20 @@ void Window::UpdateScale() {
     // Where SDL does not scale (X11) the drawable is the client area, whatever SDL's idea of its size.
     scaleX_ = clientWidth > 0 && pixelWidth > 0 ? static_cast<float>(pixelWidth) / clientWidth : 1.0f;
     scaleY_ = clientHeight > 0 && pixelHeight > 0 ? static_cast<float>(pixelHeight) / clientHeight : 1.0f;
+}
+
+void Window::WaitForInput(int ms) {
+    if (ms <= 0) {
+        return;
+    }
+    // Other drivers (offscreen, dummy) have no way to wait: SDL would poll every millisecond.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string_view name = driver != nullptr ? driver : "";
+    if (name == "x11" || name == "wayland") {
+        SDL_WaitEventTimeout(nullptr, ms);
+    } else {
+        SDL_Delay(static_cast<Uint32>(ms));
+    }
 }
 
 void Window::ClearAndPresent(float red, float green, float blue) {

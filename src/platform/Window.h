@@ -57,6 +57,9 @@ public:
 
     // Appends every pending event as messages, plus one timer message every 10 ms.
     void PumpEvents(std::vector<WindowMessage>& out, long long nowMs);
+    // Waits up to ms milliseconds, less when input arrives where the video driver can wait for
+    // it (X11, Wayland); elsewhere it simply sleeps.
+    void WaitForInput(int ms);
 
     void Show();
     void Hide();

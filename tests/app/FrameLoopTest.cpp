@@ -103,7 +103,24 @@ TEST(FramePacing, StaticScreenSleepsAndStillRedrawsOncePerSecond) {
     // The first frame, then the full redraw once a second.
     EXPECT_GE(app.Counters().draws, 10);
     EXPECT_LE(app.Counters().draws, 12);
-    EXPECT_GE(app.Counters().sleeps, 900);
+    // A quarter of a second after each redraw the screen is quiet: the loop then wakes for a burst
+    // of three updates every 30 ms instead of once for each.
+    EXPECT_GE(app.Counters().sleeps, 350);
+    EXPECT_LE(app.Counters().sleeps, 600);
+}
+
+TEST(FramePacing, InputEndsTheQuietAtOnce) {
+    TestApp app;
+    app.alwaysDirty = false;
+    app.RunFor(3500);
+    int sleeps = app.Counters().sleeps;
+    int updates = app.Counters().updates;
+    zintra::platform::WindowMessage move;
+    move.kind = zintra::platform::MessageKind::MouseMove;
+    app.QueueMessage(move);
+    app.RunFor(200);
+    EXPECT_NEAR(app.Counters().updates - updates, 20, 2);
+    EXPECT_GE(app.Counters().sleeps - sleeps, 18) << "every update waits for its own 10 ms again";
 }
 
 TEST(FramePacing, SmoothModeLetsPresentsPaceTheUpdates) {
