@@ -21,8 +21,8 @@ const zintra::CommandTable& GameCommandTable() {
                             "add-status-button", "wait-for-art", "checkbox",
                             // options, players and the tutorial
                             "add-slider", "add-checkbox", "place-profiles", "place-buttons", "add-link",
-                            "remove-link", "clear-tiles", "do-tiles", "reset-timer", "reveal", "highlight",
-                            "swap", "set-flash-groups"});
+                            "remove-link", "clear-tiles", "do-tiles", "reset-timer", "reveal", "mark",
+                            "highlight", "unhighlight", "popup", "ok", "swap", "set-flash-groups"});
         return commands;
     }();
     return table;
