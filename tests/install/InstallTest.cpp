@@ -77,7 +77,9 @@ void ExpectDriverRunFrom(const fs::path& program, const fs::path& folder) {
                                            "150 screenshot shot.png\n";
     ToolRun run = RunIn(Quote(program.string()) + " -driver=steps.txt -ticks=200", folder);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("driver: ticks=200 draws=200 exit=0"), std::string::npos) << run.output;
+    // A quiet screen skips its draws, so only the ticks and the exit code are fixed.
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("driver: ticks=200 draws=[0-9]+ exit=0")))
+        << run.output;
     std::unique_ptr<zintra::ImageData> shot = zintra::ReadPng((folder / "shot.png").string());
     ASSERT_NE(shot, nullptr) << "the screenshot lands in the folder the game was started in";
     EXPECT_EQ(shot->width, 1024);
