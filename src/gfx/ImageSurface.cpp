@@ -381,16 +381,29 @@ void ImageSurface::Purge() {
         size_t pixelBytes = static_cast<size_t>(width_) * height_ * 4;
         // A texture exactly the picture's size holds the same bytes: the system copy goes.
         if (textures_.bytes <= pixelBytes) {
-            if (!external_ && (flags_ & kImageSingleFrame) == 0) {
-                pixels_.clear();
-                pixels_.shrink_to_fit();
-            }
+            ReleaseSystemCopy();
             return;
         }
     }
     if (device_ != nullptr) {
         device_->DropTextures(*this);
     }
+}
+
+size_t ImageSurface::ReleaseSystemCopy() {
+    if (pixels_.empty() || external_ || renderTarget_ || !cells_.empty() || (flags_ & kImageSingleFrame) != 0) {
+        return 0;
+    }
+    // Textures not rebuilt since the pixels changed hold an older picture.
+    const bool texturesHoldPicture = textures_.valid && !texturesStale_ && textures_.version == version_ &&
+                                     textures_.region == IRect{0, 0, width_, height_};
+    const size_t bytes = pixels_.size() * sizeof(uint32_t);
+    if (!texturesHoldPicture || textures_.bytes > bytes) {
+        return 0;
+    }
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    return bytes;
 }
 
 std::unique_ptr<ImageSurface> NewClearPicture(RenderDevice* device, int width, int height) {

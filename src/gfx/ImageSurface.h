@@ -90,6 +90,10 @@ public:
     ImageSurface* AsSurface() override { return this; }
     // Keeps the smaller of the system copy and the device copy.
     void Purge() override;
+    // Frees the system copy when up-to-date textures hold the whole picture in no more bytes
+    // (GetPixels reads it back from them); external, single-frame and render-target images keep
+    // theirs. Returns the bytes freed.
+    size_t ReleaseSystemCopy();
 
     // Device side, used by RenderDevice only.
     // The render-target surface (a texture with a framebuffer).

@@ -80,6 +80,10 @@ bool RenderDevice::UploadImage(ImageSurface& image, std::optional<FPoint> point)
         sameLayout = t.width == layout.pieces[i].texture.width && t.height == layout.pieces[i].texture.height;
     }
     if (!sameLayout) {
+        // A trimmed image has its picture only in these textures.
+        if (!singleFrame && !image.HasPixels()) {
+            ReadTextures(image);
+        }
         DeleteTextures(set);
     }
     // The picture to copy from: the system copy, or the unpacked cell.
@@ -213,6 +217,9 @@ void RenderDevice::DropSurface(ImageSurface& image) {
 void RenderDevice::DropTextures(ImageSurface& image) {
     DeviceLock lock(*this);
     BeforeTargetChange(image);
+    if (!image.HasPixels()) {
+        ReadTextures(image);
+    }
     DeleteTextures(image.Textures());
     image.SetTexturesStale(true);
 }
@@ -239,6 +246,15 @@ RenderDevice::MemoryReport RenderDevice::Memory() {
         }
     }
     return report;
+}
+
+size_t RenderDevice::TrimMemory() {
+    DeviceLock lock(*this);
+    size_t freed = 0;
+    for (ImageSurface* image : images_) {
+        freed += image->ReleaseSystemCopy();
+    }
+    return freed;
 }
 
 void RenderDevice::DropDeviceObjects(ImageSurface& image) {
