@@ -314,6 +314,30 @@ TEST_F(AutoplayRun, ACountrySetIsPlayedThroughToTheMapThatOpensTheNext) {
     EXPECT_NE(sets[2].find("unlock=\"1\""), std::string::npos) << "the next country is open";
 }
 
+TEST_F(AutoplayRun, APuzzleWhoseLastTileFallsWhileStrokesAreQueuedIsCounted) {
+    // Mexico's second puzzle is solved before the hand has finished its strokes, and the level
+    // end screen is up by the time it is idle again; unnoticed, the autoplay played it again and
+    // again.
+    const int mexico = 8;
+    std::string profiles = "<profiles selected=\"0\"><profile name=\"Tester\"><state show-numbers=\"1\" "
+                           "seen-hint=\"1\" made-mistake=\"1\" seen-tutorial=\"1\"><game name=\"glimmora7\">"
+                           "<game-state current-country=\"" +
+                           std::to_string(mexico) + "\"/><mode>";
+    for (int set = 0; set <= mexico; ++set) {
+        int count = catalogue_.PuzzleCount(glimmora::kGameKey, glimmora::kStoryMode, set);
+        int completed = set < mexico ? count : 1;
+        profiles += "<set unlock=\"" + std::to_string(std::min(completed + 1, count)) + "\" introduced=\"1\">";
+        for (int puzzle = 0; puzzle < completed; ++puzzle) {
+            profiles += "<puzzle completed=\"1\" best-time=\"30\"/>";
+        }
+        profiles += "</set>";
+    }
+    profiles += "</mode><mode></mode></game></state></profile></profiles>";
+    ToolRun run = Run("-autoplay=1 -seed=1 -ticks=6000", profiles);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(SolvedLines(run.output), std::vector<std::string>{"story 8 1"}) << run.output;
+}
+
 TEST_F(AutoplayRun, AScreenItCannotAnswerEndsTheRunNamingTheScreen) {
     // The script clicks Players at every update until the main menu shows it, before the autoplay
     // (which looks at a screen a few updates first) chooses Play: the autoplay has no answer for

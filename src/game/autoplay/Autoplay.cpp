@@ -76,6 +76,7 @@ void Autoplay::AfterUpdate() {
         return;
     }
     tick_ += 1;
+    WatchForSolved();
     if (hand_.Idle()) {
         if (PlayerState* player = PlayerState::Current()) {
             order_.StartFrom(*player);
@@ -364,11 +365,28 @@ PuzzleRef Autoplay::IdentifyPuzzle(const PlayTileGrid& grid) const {
     return guess;
 }
 
-void Autoplay::OnPlay(zintra::Widget& screen) {
+PlayTileGrid* Autoplay::FindGrid(zintra::Widget& screen) const {
     // The play grid, or a grid derived from it (the tutorial's).
-    auto* grid = dynamic_cast<PlayTileGrid*>(reader_.FindIf(screen, [](const zintra::Widget& widget) {
+    return dynamic_cast<PlayTileGrid*>(reader_.FindIf(screen, [](const zintra::Widget& widget) {
         return dynamic_cast<const PlayTileGrid*>(&widget) != nullptr;
     }));
+}
+
+void Autoplay::WatchForSolved() {
+    zintra::Widget* top = reader_.TopScreen();
+    if (!puzzle_ || reported_ || !top || top->Id() != playScreenId_) {
+        return;
+    }
+    PlayTileGrid* grid = FindGrid(*top);
+    if (grid && grid->Rules().Remaining() == 0) {
+        puzzle_->NoteSolved(tick_);
+        reported_ = true;
+        ReportSolved();
+    }
+}
+
+void Autoplay::OnPlay(zintra::Widget& screen) {
+    PlayTileGrid* grid = FindGrid(screen);
     if (!grid) {
         return;
     }

@@ -80,6 +80,10 @@ private:
     std::string Localize(const std::string& key) const;
     PuzzleRef IdentifyPuzzle(const PlayTileGrid& grid) const;
     void ReportSolved();
+    // Reports the puzzle once its grid has no tile left to find. Watched on every update: the
+    // last tile may fall while strokes are still queued, and the play screen may be gone by the
+    // time the hand is idle again.
+    void WatchForSolved();
     int SetIndex(int mode, const std::string& setName) const;
 
     // One handler per screen class.
@@ -94,6 +98,7 @@ private:
     void OnPuzzleSelection(zintra::Widget& screen);
     void OnLevelIntro(zintra::Widget& screen);
     void OnPlay(zintra::Widget& screen);
+    PlayTileGrid* FindGrid(zintra::Widget& screen) const;
     void OnLevelComplete(zintra::Widget& screen);
     void OnLevelFail(zintra::Widget& screen);
     void OnPopup(zintra::Widget& screen);

@@ -32,6 +32,8 @@ public:
     bool Step(PlayTileGrid& grid, HintMeter* hints, const ScreenReader& screen, InputHand& hand, int tick);
 
     bool Solved() const { return solvedTick_ >= 0; }
+    // The grid was seen solved at update `tick` (between looks).
+    void NoteSolved(int tick) { solvedTick_ = solvedTick_ < 0 ? tick : solvedTick_; }
     // Updates from the first move the grid allowed to the last tile found; -1 until solved.
     int PlayTicks() const { return Solved() ? solvedTick_ - startTick_ : -1; }
     // Hints the meter counted, as last seen.
