@@ -21,8 +21,6 @@ constexpr double kMaxTimeBacklogMs = 200.0;
 // invalidating still shows; the device finds what really changed, so this costs a walk of the tree
 // and no drawing when nothing did.
 constexpr long long kFullRedrawIntervalMs = 1000;
-// How often the system copies of pictures that went into textures are freed.
-constexpr long long kTrimIntervalMs = 2000;
 // A screen that has shown nothing new and had no input for this long is quiet: its updates run in
 // bursts of a few each kQuietWakeMs, so the loop wakes a third as often (input ends the wait at
 // once where the window can wait for it). Game time is kept by the backlog as in any catch-up.
@@ -326,10 +324,6 @@ bool ZintraAppBase::DrawIfNeeded() {
     PresentFrame();
     RefreshTimeBacklog();
     counters_.lastPresentMs = clock_->NowMs() - presentStart;
-    if (device_ != nullptr && now - lastTrimMs_ >= kTrimIntervalMs) {
-        lastTrimMs_ = now;
-        device_->TrimMemory();
-    }
 
     if (loaderStarted_ && !loaderFinished_) {
         long long drawCost = std::max<long long>(clock_->NowMs() - now, 15);

@@ -489,7 +489,6 @@ protected:
     bool screenSaverPaused_ = false;
     int screenSaverIdleSeconds_ = 0; // 0: the pause is off
     long long lastScreenSaverCheckMs_ = 0;
-    long long lastTrimMs_ = 0;
     long long lastInputMs_ = 0;
     long long lastTimerMessageMs_ = -1000000;
     long long timerRunStartMs_ = 0;

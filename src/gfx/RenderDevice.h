@@ -205,9 +205,6 @@ public:
         size_t surfaceBytes = 0;
     };
     MemoryReport Memory();
-    // Frees the system copies that the images' textures hold as well (they are read back when
-    // wanted). Returns the bytes freed.
-    size_t TrimMemory();
     // Drops an image's device objects (they are made again when needed).
     void DropDeviceObjects(ImageSurface& image);
     // Drops an image's device objects and forgets it; from its destructor.

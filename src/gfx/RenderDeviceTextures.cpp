@@ -248,15 +248,6 @@ RenderDevice::MemoryReport RenderDevice::Memory() {
     return report;
 }
 
-size_t RenderDevice::TrimMemory() {
-    DeviceLock lock(*this);
-    size_t freed = 0;
-    for (ImageSurface* image : images_) {
-        freed += image->ReleaseSystemCopy();
-    }
-    return freed;
-}
-
 void RenderDevice::DropDeviceObjects(ImageSurface& image) {
     DeviceLock lock(*this);
     DropSurface(image);

@@ -272,27 +272,20 @@ TEST_F(DeviceTest, PurgedImageSurvivesReleasingTheDevice) {
 }
 
 
-TEST_F(DeviceTest, TrimmingFreesOnlyTheCopiesTheTexturesHold) {
-    auto drawn = SolidImage(64, 64, 0xff112233);
-    auto changedSinceDrawn = SolidImage(8, 8, 0xff112233);
-    auto neverDrawn = SolidImage(8, 8, 0xff112233);
+TEST_F(DeviceTest, PurgeKeepsPixelsThatTheTexturesDoNotHoldYet) {
+    auto image = SolidImage(8, 8, 0xff112233);
     {
         Graphics g;
-        g.DrawImage(drawn.get(), 0, 0);
-        g.DrawImage(changedSinceDrawn.get(), 0, 0);
+        g.DrawImage(image.get(), 0, 0);
     }
     std::vector<uint32_t> red(64, 0xffff0000);
-    changedSinceDrawn->SetPixels(true, red.data(), 8, 8);
-
-    EXPECT_EQ(device->TrimMemory(), 64u * 64 * 4);
-    EXPECT_FALSE(drawn->HasPixels());
-    EXPECT_TRUE(changedSinceDrawn->HasPixels()) << "its textures still hold the old picture";
-    EXPECT_TRUE(neverDrawn->HasPixels());
-    EXPECT_EQ(PixelOf(changedSinceDrawn.get(), 3, 3), 0xffff0000u);
-    EXPECT_EQ(PixelOf(drawn.get(), 63, 63), 0xff112233u);
+    image->SetPixels(true, red.data(), 8, 8);
+    image->Purge();
+    EXPECT_TRUE(image->HasPixels()) << "its textures still hold the old picture";
+    EXPECT_EQ(PixelOf(image.get(), 3, 3), 0xffff0000u);
 }
 
-TEST_F(DeviceTest, ATrimmedImageKeepsItsPictureThroughNewTextures) {
+TEST_F(DeviceTest, APurgedImageKeepsItsPictureThroughNewTextures) {
     // Dropped textures, and textures laid out again in another format, are made from the picture
     // the old ones held.
     for (bool newFormat : {false, true}) {
@@ -301,7 +294,7 @@ TEST_F(DeviceTest, ATrimmedImageKeepsItsPictureThroughNewTextures) {
             Graphics g;
             g.DrawImage(image.get(), 0, 0);
         }
-        device->TrimMemory();
+        image->Purge();
         ASSERT_FALSE(image->HasPixels());
         if (newFormat) {
             image->SetFlags(kImageFormat4444);
