@@ -379,9 +379,13 @@ void ImageSurface::Purge() {
             return;
         }
         size_t pixelBytes = static_cast<size_t>(width_) * height_ * 4;
-        // A texture exactly the picture's size holds the same bytes: the system copy goes.
+        // A texture exactly the picture's size holds the same bytes: the system copy goes, once
+        // the textures have been rebuilt since the pixels last changed.
         if (textures_.bytes <= pixelBytes) {
-            ReleaseSystemCopy();
+            if (!external_ && (flags_ & kImageSingleFrame) == 0 && TexturesHoldPicture()) {
+                pixels_.clear();
+                pixels_.shrink_to_fit();
+            }
             return;
         }
     }
@@ -390,20 +394,9 @@ void ImageSurface::Purge() {
     }
 }
 
-size_t ImageSurface::ReleaseSystemCopy() {
-    if (pixels_.empty() || external_ || renderTarget_ || !cells_.empty() || (flags_ & kImageSingleFrame) != 0) {
-        return 0;
-    }
-    // Textures not rebuilt since the pixels changed hold an older picture.
-    const bool texturesHoldPicture = textures_.valid && !texturesStale_ && textures_.version == version_ &&
-                                     textures_.region == IRect{0, 0, width_, height_};
-    const size_t bytes = pixels_.size() * sizeof(uint32_t);
-    if (!texturesHoldPicture || textures_.bytes > bytes) {
-        return 0;
-    }
-    pixels_.clear();
-    pixels_.shrink_to_fit();
-    return bytes;
+bool ImageSurface::TexturesHoldPicture() const {
+    return textures_.valid && !texturesStale_ && textures_.version == version_ &&
+           textures_.region == IRect{0, 0, width_, height_};
 }
 
 std::unique_ptr<ImageSurface> NewClearPicture(RenderDevice* device, int width, int height) {

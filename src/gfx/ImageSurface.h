@@ -90,10 +90,6 @@ public:
     ImageSurface* AsSurface() override { return this; }
     // Keeps the smaller of the system copy and the device copy.
     void Purge() override;
-    // Frees the system copy when up-to-date textures hold the whole picture in no more bytes
-    // (GetPixels reads it back from them); external, single-frame and render-target images keep
-    // theirs. Returns the bytes freed.
-    size_t ReleaseSystemCopy();
 
     // Device side, used by RenderDevice only.
     // The render-target surface (a texture with a framebuffer).
@@ -157,6 +153,8 @@ public:
 
 protected:
     void Restamp();
+    // The textures were built from the current pixels and cover the whole picture.
+    bool TexturesHoldPicture() const;
     // The device to draw into this image with: its own, or the screen's for an image not on a device yet.
     bool AttachTargetDevice();
     // The cell rectangle of an index with the given cell size (frames take precedence).

@@ -80,8 +80,8 @@ bool RenderDevice::UploadImage(ImageSurface& image, std::optional<FPoint> point)
         sameLayout = t.width == layout.pieces[i].texture.width && t.height == layout.pieces[i].texture.height;
     }
     if (!sameLayout) {
-        // A trimmed image has its picture only in these textures.
-        if (!singleFrame && !image.HasPixels()) {
+        // A purged image has its picture only in these textures.
+        if (!image.HasPixels()) {
             ReadTextures(image);
         }
         DeleteTextures(set);

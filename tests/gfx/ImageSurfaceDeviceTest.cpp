@@ -271,7 +271,6 @@ TEST_F(DeviceTest, PurgedImageSurvivesReleasingTheDevice) {
     EXPECT_EQ(PixelOf(image.get(), 5, 5), 0xff112233u);
 }
 
-
 TEST_F(DeviceTest, PurgeKeepsPixelsThatTheTexturesDoNotHoldYet) {
     auto image = SolidImage(8, 8, 0xff112233);
     {

@@ -404,10 +404,6 @@ void Autoplay::OnPlay(zintra::Widget& screen) {
     if (puzzle_->Step(*grid, hints, reader_, hand_, tick_)) {
         progressTick_ = tick_;
     }
-    if (puzzle_->Solved() && !reported_) {
-        reported_ = true;
-        ReportSolved();
-    }
     if (grid->Rules().IsFailed() && !reported_) {
         reported_ = true;
         const PuzzleRef& puzzle = puzzle_->Puzzle();
