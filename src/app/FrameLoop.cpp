@@ -22,10 +22,10 @@ constexpr double kMaxTimeBacklogMs = 200.0;
 // and no drawing when nothing did.
 constexpr long long kFullRedrawIntervalMs = 1000;
 // A screen that has shown nothing new and had no input for this long is quiet: its updates run in
-// bursts of a few each kQuietWakeMs, so the loop wakes a third as often (input ends the wait at
+// bursts of five each kQuietWakeMs, so the loop wakes a fifth as often (input ends the wait at
 // once where the window can wait for it). Game time is kept by the backlog as in any catch-up.
 constexpr long long kQuietAfterMs = 250;
-constexpr int kQuietWakeMs = 30;
+constexpr int kQuietWakeMs = 50;
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "gfx/ImageSurface.h"
 #include "gfx/RenderDevice.h"
 #include "gfx/ShaderProgram.h"
+#include "menus/Menu.h"
 #include "pak/PakInterface.h"
 #include "platform/AudioOut.h"
 #include "platform/Cursors.h"
@@ -37,6 +38,10 @@ namespace {
 
 // The one application object; the window layer, the widget tree and the game reach it here.
 ZintraAppBase* theApp = nullptr;
+
+// Textures no frame has drawn from for this many frames (a few seconds of animation) are dropped
+// when a screen goes; a screen on its way in has drawn what it shows by then.
+constexpr long long kIdleTextureFrames = 120;
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
     if (text.size() < suffix.size()) {
@@ -354,15 +359,26 @@ void ZintraAppBase::QueuePendingDelete(Widget* widget, int nestingDepth) {
 }
 
 void ZintraAppBase::ProcessPendingDeletes() {
+    bool screenGone = false;
     // Deleting may detach and queue more widgets; those are appended and seen by this walk.
     for (auto it = pendingDeletes_.begin(); it != pendingDeletes_.end();) {
         if (it->depth >= nestingDepth_) {
             Widget* widget = it->widget;
             it = pendingDeletes_.erase(it);
+            screenGone = screenGone || dynamic_cast<Menu*>(widget) != nullptr;
             delete widget;
         } else {
             ++it;
         }
+    }
+    // A screen takes its widgets with it, and the pictures only it drew need no textures beside
+    // their system copies any more; the space goes back to the system, or the game would keep
+    // every screen's share for good.
+    if (screenGone) {
+        if (device_ != nullptr) {
+            device_->DropIdleTextures(kIdleTextureFrames);
+        }
+        platform::ReturnFreeMemory();
     }
 }
 

@@ -483,8 +483,16 @@ bool RenderDevice::UploadSources(ImageSurface* image, ImageSurface* second,
         if (!UploadImage(*image, point)) {
             return false;
         }
+        image->Textures().lastDrawnFrame = frameCount_;
     }
-    return second == nullptr || UploadImage(*second);
+    if (second == nullptr) {
+        return true;
+    }
+    if (!UploadImage(*second)) {
+        return false;
+    }
+    second->Textures().lastDrawnFrame = frameCount_;
+    return true;
 }
 
 void RenderDevice::DrawNow(ImageSurface& target, const DrawState& state, ImageSurface* image,
@@ -533,6 +541,7 @@ void RenderDevice::BeginFrame() {
     }
     recorder_.Begin(drawBuffer_->Width(), drawBuffer_->Height());
     recording_ = true;
+    frameCount_ += 1;
 }
 
 bool RenderDevice::EndFrame() {

@@ -193,6 +193,10 @@ public:
     // Drops the render-target surface only, or the textures only.
     void DropSurface(ImageSurface& image);
     void DropTextures(ImageSurface& image);
+    // Drops the textures of plain images that no draw has used in the last `idleFrames` frames and
+    // whose system copy still holds their picture; the next draw uploads them again. Returns the
+    // texture bytes freed. For a change of screen: the last screen's pictures stop taking memory twice.
+    size_t DropIdleTextures(long long idleFrames);
     // Render targets register when made, so that the device can detach them when it goes.
     void RegisterImage(ImageSurface& image);
     // Images on the device, their texture memory in the 32-bit and 16-bit formats, and the memory
@@ -266,6 +270,8 @@ private:
     ImageSurface* currentTarget_ = nullptr;
     bool sceneBegun_ = false;
     FrameRecorder recorder_;
+    // Frames begun over the device's life.
+    long long frameCount_ = 0;
     // Read without the lock by image changes on loading threads.
     std::atomic<bool> recording_{false};
     long long redrawnPixels_ = 0;

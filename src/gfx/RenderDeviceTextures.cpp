@@ -224,6 +224,27 @@ void RenderDevice::DropTextures(ImageSurface& image) {
     image.SetTexturesStale(true);
 }
 
+size_t RenderDevice::DropIdleTextures(long long idleFrames) {
+    DeviceLock lock(*this);
+    if (recorder_.IsRecording()) {
+        return 0; // held-back draws of this frame still need their textures
+    }
+    size_t freed = 0;
+    for (ImageSurface* image : images_) {
+        TextureSet& set = image->Textures();
+        // A render target's picture, and a purged image's, lives only on the device.
+        const bool keepsPicture = image->HasPixels() || !image->CompressedCells().empty();
+        if (set.Empty() || image->IsRenderTarget() || !keepsPicture ||
+            frameCount_ - set.lastDrawnFrame < idleFrames) {
+            continue;
+        }
+        freed += set.bytes;
+        DeleteTextures(set);
+        image->SetTexturesStale(true);
+    }
+    return freed;
+}
+
 void RenderDevice::RegisterImage(ImageSurface& image) {
     DeviceLock lock(*this);
     image.AttachDevice(this);

@@ -29,6 +29,8 @@ struct TextureSet {
     // Texture memory: width x height x 4 (or 2) over the pieces.
     size_t bytes = 0;
     bool valid = false;
+    // The device's frame count when a draw last took from these textures.
+    long long lastDrawnFrame = 0;
 
     bool Empty() const { return pieces.empty(); }
 };

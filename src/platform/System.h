@@ -41,6 +41,11 @@ bool ChangeWorkingFolder(const std::string& folder);
 void InstallTerminationHandlers();
 bool TerminationRequested();
 
+// Hands the heap's free pages back to the system. The C library keeps freed memory for later
+// allocations, so a process that dropped a whole screen's pictures would otherwise go on holding
+// them. Walks the heap: for moments like a change of screen, not for every frame.
+void ReturnFreeMemory();
+
 // Starts a program with its arguments, never through a shell. True when it started.
 bool StartProgram(const std::string& program, const std::string& argument);
 

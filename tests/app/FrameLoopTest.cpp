@@ -99,14 +99,15 @@ TEST(FramePacing, StaticScreenSleepsAndStillRedrawsOncePerSecond) {
     TestApp app;
     app.alwaysDirty = false;
     app.RunFor(10000);
-    EXPECT_NEAR(app.Counters().updates, 1000, 2);
+    // A quiet wait may be under way at the end: its five updates come when it ends.
+    EXPECT_NEAR(app.Counters().updates, 1000, 5);
     // The first frame, then the full redraw once a second.
     EXPECT_GE(app.Counters().draws, 10);
     EXPECT_LE(app.Counters().draws, 12);
     // A quarter of a second after each redraw the screen is quiet: the loop then wakes for a burst
-    // of three updates every 30 ms instead of once for each.
+    // of five updates every 50 ms instead of once for each (25 + 15 wakes a second).
     EXPECT_GE(app.Counters().sleeps, 350);
-    EXPECT_LE(app.Counters().sleeps, 600);
+    EXPECT_LE(app.Counters().sleeps, 450);
 }
 
 TEST(FramePacing, InputEndsTheQuietAtOnce) {
@@ -119,7 +120,9 @@ TEST(FramePacing, InputEndsTheQuietAtOnce) {
     move.kind = zintra::platform::MessageKind::MouseMove;
     app.QueueMessage(move);
     app.RunFor(200);
-    EXPECT_NEAR(app.Counters().updates - updates, 20, 2);
+    // Twenty for the time passed, plus what the interrupted quiet wait still owed.
+    EXPECT_GE(app.Counters().updates - updates, 19);
+    EXPECT_LE(app.Counters().updates - updates, 25);
     EXPECT_GE(app.Counters().sleeps - sleeps, 18) << "every update waits for its own 10 ms again";
 }
 

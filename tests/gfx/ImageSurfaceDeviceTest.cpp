@@ -309,5 +309,37 @@ TEST_F(DeviceTest, APurgedImageKeepsItsPictureThroughNewTextures) {
     }
 }
 
+TEST_F(DeviceTest, ImagesNoFrameDrewLatelyGiveUpTheirTextures) {
+    auto idle = SolidImage(16, 16, 0xff3377bb);
+    auto busy = SolidImage(16, 16, 0xff22aa44);
+    auto purged = SolidImage(16, 16, 0xff8844cc);
+    {
+        Graphics g;
+        g.DrawImage(idle.get(), 0, 0);
+        g.DrawImage(purged.get(), 40, 0);
+    }
+    purged->Purge();
+    ASSERT_FALSE(purged->HasPixels());
+    for (int frame = 0; frame < 10; ++frame) {
+        device->BeginFrame();
+        {
+            Graphics g;
+            g.DrawImage(busy.get(), 20, 0);
+        }
+        device->EndFrame();
+    }
+    EXPECT_EQ(device->DropIdleTextures(5), 16u * 16u * 4u);
+    EXPECT_TRUE(idle->Textures().Empty());
+    EXPECT_FALSE(busy->Textures().Empty()) << "drawn in every frame";
+    EXPECT_FALSE(purged->Textures().Empty()) << "its textures are its only copy";
+
+    FillBackground(Color(0, 0, 0, 255));
+    {
+        Graphics g;
+        g.DrawImage(idle.get(), 0, 0);
+    }
+    EXPECT_TRUE(NearArgb(Pixel(5, 5), 0xff3377bb, 2)) << "uploaded again from its system copy";
+}
+
 } // namespace
 } // namespace zintra
