@@ -181,6 +181,10 @@ bool ZintraAppBase::TimedStep(bool maySleep) {
             }
             const bool quiet =
                 lastChangeMs_ > 0 && now - std::max(lastChangeMs_, lastInputMs_) >= kQuietAfterMs;
+            if (quiet && trimWhenQuiet_) {
+                trimWhenQuiet_ = false;
+                platform::ReturnFreeMemory();
+            }
             // Rounded up: the time overslept stays in the backlog, where rounding down would spin
             // the loop through the last part of a millisecond before every update.
             int sleepMs = static_cast<int>(std::ceil((quiet ? kQuietWakeMs : drawPeriod) - timeBacklog_));

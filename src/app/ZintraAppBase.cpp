@@ -379,6 +379,8 @@ void ZintraAppBase::ProcessPendingDeletes() {
             device_->DropIdleTextures(kIdleTextureFrames);
         }
         platform::ReturnFreeMemory();
+        // The next screen's arrival leaves garbage of its own; the loop trims again once it is quiet.
+        trimWhenQuiet_ = true;
     }
 }
 
