@@ -475,24 +475,24 @@ void RenderDevice::Draw(ImageSurface& target, const DrawState& state, ImageSurfa
 
 bool RenderDevice::UploadSources(ImageSurface* image, ImageSurface* second,
                                  std::span<const Vertex> vertices) {
+    // Each source notes the frame it was last drawn in (DropIdleTextures goes by it).
+    auto bring = [this](ImageSurface& source, std::optional<FPoint> point) {
+        if (!UploadImage(source, point)) {
+            return false;
+        }
+        source.Textures().lastDrawnFrame = frameCount_;
+        return true;
+    };
     if (image != nullptr) {
         std::optional<FPoint> point;
         if (!image->CompressedCells().empty()) {
             point = SampledCentre(*image, vertices);
         }
-        if (!UploadImage(*image, point)) {
+        if (!bring(*image, point)) {
             return false;
         }
-        image->Textures().lastDrawnFrame = frameCount_;
     }
-    if (second == nullptr) {
-        return true;
-    }
-    if (!UploadImage(*second)) {
-        return false;
-    }
-    second->Textures().lastDrawnFrame = frameCount_;
-    return true;
+    return second == nullptr || bring(*second, std::nullopt);
 }
 
 void RenderDevice::DrawNow(ImageSurface& target, const DrawState& state, ImageSurface* image,

@@ -226,12 +226,9 @@ void RenderDevice::DropTextures(ImageSurface& image) {
 
 size_t RenderDevice::DropIdleTextures(long long idleFrames) {
     DeviceLock lock(*this);
-    if (recorder_.IsRecording()) {
-        return 0; // held-back draws of this frame still need their textures
-    }
     size_t freed = 0;
     for (ImageSurface* image : images_) {
-        TextureSet& set = image->Textures();
+        const TextureSet& set = image->Textures();
         // A render target's picture, and a purged image's, lives only on the device.
         const bool keepsPicture = image->HasPixels() || !image->CompressedCells().empty();
         if (set.Empty() || image->IsRenderTarget() || !keepsPicture ||
@@ -239,8 +236,7 @@ size_t RenderDevice::DropIdleTextures(long long idleFrames) {
             continue;
         }
         freed += set.bytes;
-        DeleteTextures(set);
-        image->SetTexturesStale(true);
+        DropTextures(*image);
     }
     return freed;
 }
