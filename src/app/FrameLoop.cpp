@@ -183,7 +183,7 @@ bool ZintraAppBase::TimedStep(bool maySleep) {
                 lastChangeMs_ > 0 && now - std::max(lastChangeMs_, lastInputMs_) >= kQuietAfterMs;
             if (quiet && trimWhenQuiet_) {
                 trimWhenQuiet_ = false;
-                platform::ReturnFreeMemory();
+                ReturnIdleMemory();
             }
             // Rounded up: the time overslept stays in the backlog, where rounding down would spin
             // the loop through the last part of a millisecond before every update.

@@ -196,6 +196,12 @@ void GameApp::UpdateTick() {
     ZintraAppBase::UpdateTick();
 }
 
+void GameApp::ReleaseDecodablePictures() {
+    if (assets_) {
+        assets_->ReleaseDecodablePixels();
+    }
+}
+
 void GameApp::OnLoaderFinished() {
     ZintraAppBase::OnLoaderFinished();
     if (shutdownRequestedByOtherThread_) {

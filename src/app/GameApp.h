@@ -79,6 +79,7 @@ protected:
     void UpdateTick() override;
     void DumpImages(const std::string& folder) override;
     void OnLoaderFinished() override;
+    void ReleaseDecodablePictures() override;
     void OnFocusGained() override;
     void OnFocusLost() override;
     void OpenLog();

@@ -378,10 +378,18 @@ void ZintraAppBase::ProcessPendingDeletes() {
         if (device_ != nullptr) {
             device_->DropIdleTextures(kIdleTextureFrames);
         }
-        platform::ReturnFreeMemory();
+        ReturnIdleMemory();
         // The next screen's arrival leaves garbage of its own; the loop trims again once it is quiet.
         trimWhenQuiet_ = true;
     }
+}
+
+void ZintraAppBase::ReturnIdleMemory() {
+    // The startup loader may be reading pictures on its thread.
+    if (!loaderStarted_ || loaderFinished_) {
+        ReleaseDecodablePictures();
+    }
+    platform::ReturnFreeMemory();
 }
 
 void ZintraAppBase::LogScreenSaverReport(const std::string& text) {

@@ -210,6 +210,9 @@ public:
     void RepaintWindow();
     void ResetTimeBacklog();
     void ProcessPendingDeletes();
+    // Gives memory nothing on screen uses back to the system: pictures that can be decoded again
+    // let go of their system copies, then the heap's free pages go.
+    void ReturnIdleMemory();
     // Makes every modal wait return at once; MainLoop clears it each turn.
     void LeaveNestedLoop() { leaveNestedLoop_ = true; }
 
@@ -257,6 +260,8 @@ protected:
     virtual void BeforeShutdown() {}
     virtual void AfterRun() {}
     virtual void RunLoaderTasks() {}
+    // Lets go of the system copies of loaded pictures that can be decoded again from their files.
+    virtual void ReleaseDecodablePictures() {}
     virtual void BeforeWindow() {}
     // Makes the main window and starts drawing into it; false when that failed (reported).
     virtual bool MakeWindow();

@@ -51,6 +51,7 @@ AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
                     }
                     // The frame table first: single-frame images compress each frame as the pixels arrive.
                     image->SetPixels(record.premultiply, data->pixels.data(), data->width, data->height);
+                    image->SetPictureSource([path = folder + record.path] { return GetImageData(path, true); });
                     return image;
                 }
             }
@@ -59,6 +60,16 @@ AssetRegistry::FileLoader(std::vector<std::string> resourceFolders) {
 }
 
 AssetRegistry::~AssetRegistry() = default;
+
+size_t AssetRegistry::ReleaseDecodablePixels() {
+    // Under the lock: a group load on another thread only ever adds or removes whole images.
+    std::lock_guard<std::recursive_mutex> lock(imageLock_);
+    size_t freed = 0;
+    for (const auto& [name, image] : ownedImages_) {
+        freed += image->ReleasePixels();
+    }
+    return freed;
+}
 
 std::vector<std::string> AssetRegistry::LoadedImageNames() {
     std::lock_guard<std::recursive_mutex> lock(imageLock_);

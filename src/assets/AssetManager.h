@@ -111,6 +111,10 @@ public:
                    const std::string& groupName);
     void UnloadIntroAssets();
     void UnloadAll();
+    // Lets go of the system copies of loaded pictures that can be decoded again from their files:
+    // pictures on screen draw from their textures, the others are decoded again when next wanted.
+    // Call from the thread that draws. Returns the bytes freed.
+    size_t ReleaseDecodablePixels();
 
     // Used by the catalogue passes.
     void LoadImageRecord(const ImageRecord& record, bool intro);

@@ -138,7 +138,7 @@ const uint32_t* ImageSurface::GetPixels() {
     if (hasSurface && device_ != nullptr && (modified_ || pixels_.empty())) {
         device_->ReadBack(*this);
     }
-    if (!pixels_.empty()) {
+    if (RestorePixels()) {
         return pixels_.data();
     }
     if (!cells_.empty() || width_ <= 0 || height_ <= 0 || (renderTarget_ && !hasSurface)) {
@@ -161,6 +161,49 @@ void ImageSurface::PixelsChanged() {
     ++version_;
     texturesStale_ = true;
     Restamp();
+}
+
+void ImageSurface::SetPictureSource(PictureSource source) {
+    source_ = std::move(source);
+    sourceVersion_ = version_;
+    sourcePremultiplied_ = premultiplied_;
+}
+
+bool ImageSurface::CanDecodeAgain() const {
+    return source_ && sourceVersion_ == version_ && !renderTarget_ && !external_ && !modified_ &&
+           cells_.empty();
+}
+
+size_t ImageSurface::ReleasePixels() {
+    if (pixels_.empty() || !CanDecodeAgain()) {
+        return 0;
+    }
+    size_t bytes = pixels_.capacity() * sizeof(uint32_t);
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    return bytes;
+}
+
+bool ImageSurface::RestorePixels() {
+    if (!pixels_.empty()) {
+        return true;
+    }
+    if (!CanDecodeAgain()) {
+        return false;
+    }
+    std::unique_ptr<ImageData> data = source_();
+    if (!data || data->width != width_ || data->height != height_) {
+        // The file changed under the game: what is on the device is all there is now.
+        source_ = nullptr;
+        return false;
+    }
+    pixels_ = std::move(data->pixels);
+    if (sourcePremultiplied_) {
+        for (uint32_t& p : pixels_) {
+            p = Premultiply(p);
+        }
+    }
+    return true;
 }
 
 void ImageSurface::Restamp() {

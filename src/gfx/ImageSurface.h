@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/CompressedCell.h"
 #include "gfx/Image.h"
+#include "gfx/ImageData.h"
 #include "gfx/ImageRenderTarget.h"
 #include "gfx/TextureSet.h"
 
@@ -16,8 +19,9 @@ class RenderDevice;
 // An image with its own pixels. They live in up to three places kept consistent here: a system-memory
 // copy of ARGB pixels, a set of device textures built from it (rebuilt when the version changes), and a
 // device surface for images that are drawn into (read back when the pixels are wanted). Single-frame
-// images keep their cells compressed and upload only the cell being drawn. Render-target operations
-// build their geometry here and hand it to the device.
+// images keep their cells compressed and upload only the cell being drawn. A picture that can be
+// decoded again from its file may let go of the system copy while nothing needs it. Render-target
+// operations build their geometry here and hand it to the device.
 class ImageSurface : public Image, public ImageRenderTarget {
 public:
     // A plain image; the device it is first drawn with holds its textures.
@@ -53,6 +57,17 @@ public:
     const uint32_t* GetPixels();
     // Call after changing the pixels in place.
     void PixelsChanged();
+
+    // Decodes the picture again from where it came from (its file); null when that fails.
+    using PictureSource = std::function<std::unique_ptr<ImageData>()>;
+    // The current picture can be had again from the source, so its system copy may be released.
+    // Any change of the picture (new pixels, a resize, a draw into it) forgets the source.
+    void SetPictureSource(PictureSource source);
+    bool CanDecodeAgain() const;
+    // Lets go of a system copy that can be decoded again; the bytes freed (0 when it is kept).
+    size_t ReleasePixels();
+    // Decodes a released system copy again; false when there is no system copy after all.
+    bool RestorePixels();
     // Makes a device surface to draw into (the image becomes a render target) holding the current
     // picture; false without a device or when the device cannot make it.
     bool EnsureSurface();
@@ -169,6 +184,10 @@ protected:
     int version_ = 0;
     uint64_t stamp_ = 0;
     std::vector<uint32_t> pixels_;
+    PictureSource source_;
+    // The version the source decodes to, and whether its pixels come premultiplied.
+    int sourceVersion_ = -1;
+    bool sourcePremultiplied_ = false;
     // Borrowed: the device holding this image's device objects.
     RenderDevice* device_ = nullptr;
     DeviceTexture deviceData_;

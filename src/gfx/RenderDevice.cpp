@@ -198,7 +198,7 @@ void RenderDevice::ReleaseDeviceResources() {
             ReadBack(*image);
         }
         // A purged image keeps its picture only in its textures.
-        if (!image->HasPixels()) {
+        if (!image->HasPixels() && !image->CanDecodeAgain()) {
             ReadTextures(*image);
         }
         gl_->DeleteTexture(image->DeviceData());

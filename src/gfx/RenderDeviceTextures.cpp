@@ -81,7 +81,7 @@ bool RenderDevice::UploadImage(ImageSurface& image, std::optional<FPoint> point)
     }
     if (!sameLayout) {
         // A purged image has its picture only in these textures.
-        if (!image.HasPixels()) {
+        if (!image.HasPixels() && !image.CanDecodeAgain()) {
             ReadTextures(image);
         }
         DeleteTextures(set);
@@ -96,7 +96,7 @@ bool RenderDevice::UploadImage(ImageSurface& image, std::optional<FPoint> point)
         source = cellPixels.data();
         stride = region.width;
         origin = {0, 0, region.width, region.height};
-    } else if (image.HasPixels()) {
+    } else if (image.RestorePixels()) {
         source = image.PixelStore().data();
     }
     std::vector<uint32_t> texels;
@@ -217,7 +217,7 @@ void RenderDevice::DropSurface(ImageSurface& image) {
 void RenderDevice::DropTextures(ImageSurface& image) {
     DeviceLock lock(*this);
     BeforeTargetChange(image);
-    if (!image.HasPixels()) {
+    if (!image.HasPixels() && !image.CanDecodeAgain()) {
         ReadTextures(image);
     }
     DeleteTextures(image.Textures());
@@ -230,7 +230,8 @@ size_t RenderDevice::DropIdleTextures(long long idleFrames) {
     for (ImageSurface* image : images_) {
         const TextureSet& set = image->Textures();
         // A render target's picture, and a purged image's, lives only on the device.
-        const bool keepsPicture = image->HasPixels() || !image->CompressedCells().empty();
+        const bool keepsPicture =
+            image->HasPixels() || image->CanDecodeAgain() || !image->CompressedCells().empty();
         if (set.Empty() || image->IsRenderTarget() || !keepsPicture ||
             frameCount_ - set.lastDrawnFrame < idleFrames) {
             continue;

@@ -317,6 +317,11 @@ TEST(AssetFileLoader, DecodesFromTheResourceFoldersWithCellsAndPieces) {
     EXPECT_TRUE(page->IsAtlasPage());
     EXPECT_EQ(registry.GetImage("a"), page);
     EXPECT_EQ(registry.GetImage("none"), nullptr);
+
+    // Both pictures can be decoded again from their files, so their system copies may go.
+    EXPECT_EQ(registry.ReleaseDecodablePixels(), 2u * sizeof(pixels));
+    EXPECT_FALSE(tiles->HasPixels());
+    EXPECT_EQ(tiles->GetPixels()[31], 0xff336699u);
 }
 
 } // namespace

@@ -341,5 +341,37 @@ TEST_F(DeviceTest, ImagesNoFrameDrewLatelyGiveUpTheirTextures) {
     EXPECT_TRUE(NearArgb(Pixel(5, 5), 0xff3377bb, 2)) << "uploaded again from its system copy";
 }
 
+TEST_F(DeviceTest, PicturesFromAFileAreDecodedAgainWhenTheirTexturesWent) {
+    auto image = SolidImage(16, 16, 0xff3377bb);
+    int decodes = 0;
+    image->SetPictureSource([&decodes] {
+        decodes += 1;
+        auto data = std::make_unique<ImageData>(16, 16);
+        std::fill(data->pixels.begin(), data->pixels.end(), 0xff3377bb);
+        return data;
+    });
+    {
+        Graphics g;
+        g.DrawImage(image.get(), 0, 0);
+    }
+    ASSERT_GT(image->ReleasePixels(), 0u);
+    for (int frame = 0; frame < 10; ++frame) {
+        device->BeginFrame();
+        device->EndFrame();
+    }
+    // Neither copy is kept, and the textures are not read back to keep one.
+    EXPECT_EQ(device->DropIdleTextures(5), 16u * 16u * 4u);
+    EXPECT_FALSE(image->HasPixels());
+    EXPECT_EQ(decodes, 0);
+
+    FillBackground(Color(0, 0, 0, 255));
+    {
+        Graphics g;
+        g.DrawImage(image.get(), 0, 0);
+    }
+    EXPECT_EQ(decodes, 1);
+    EXPECT_TRUE(NearArgb(Pixel(5, 5), 0xff3377bb, 2)) << "uploaded again from its file";
+}
+
 } // namespace
 } // namespace zintra

@@ -213,6 +213,66 @@ TEST(Image, ResizeDropsThePicture) {
     EXPECT_GT(image->Version(), version);
 }
 
+// A picture source that decodes the given picture (as a file would, never premultiplied) and counts
+// its decodes.
+ImageSurface::PictureSource CountingSource(std::vector<uint32_t> pixels, int width, int height, int& decodes) {
+    return [pixels, width, height, &decodes] {
+        decodes += 1;
+        auto data = std::make_unique<ImageData>(width, height);
+        data->pixels = pixels;
+        return data;
+    };
+}
+
+TEST(Image, PicturesFromAFileLetGoOfTheirPixelsAndDecodeThemAgain) {
+    const std::vector<uint32_t> file = {0x80ff8040, 0xff123456};
+    ImageSurface image;
+    image.SetPixels(true, file.data(), 2, 1);
+    int decodes = 0;
+    image.SetPictureSource(CountingSource(file, 2, 1, decodes));
+    const int version = image.Version();
+
+    EXPECT_EQ(image.ReleasePixels(), 2 * sizeof(uint32_t));
+    EXPECT_FALSE(image.HasPixels());
+    EXPECT_EQ(decodes, 0);
+    // Wanted again: decoded once, premultiplied as on loading, the same version of the picture.
+    EXPECT_EQ(image.GetPixel(0, 0, 0), 0x80804020u);
+    EXPECT_EQ(image.GetPixel(1, 0, 0), 0xff123456u);
+    EXPECT_EQ(decodes, 1);
+    EXPECT_EQ(image.Version(), version);
+
+    // Changed in place: the file no longer holds this picture, so the pixels stay.
+    const_cast<uint32_t*>(image.GetPixels())[0] = 0xff00ff00;
+    image.PixelsChanged();
+    EXPECT_FALSE(image.CanDecodeAgain());
+    EXPECT_EQ(image.ReleasePixels(), 0u);
+    EXPECT_EQ(image.GetPixel(0, 0, 0), 0xff00ff00u);
+    EXPECT_EQ(decodes, 1);
+}
+
+TEST(Image, PicturesWithoutASourceOrWithAChangedFileKeepWhatTheyHave) {
+    const std::vector<uint32_t> file = {0xff010203, 0xff040506};
+    ImageSurface plain;
+    plain.SetPixels(false, file.data(), 2, 1);
+    EXPECT_EQ(plain.ReleasePixels(), 0u) << "no source";
+    EXPECT_TRUE(plain.HasPixels());
+
+    ImageSurface resized;
+    resized.SetPixels(false, file.data(), 2, 1);
+    int decodes = 0;
+    resized.SetPictureSource(CountingSource(file, 2, 1, decodes));
+    resized.Resize(4, 4);
+    EXPECT_FALSE(resized.CanDecodeAgain()) << "a resize forgets the source";
+
+    // The file now decodes to another size: the picture is not taken from it.
+    ImageSurface changed;
+    changed.SetPixels(false, file.data(), 2, 1);
+    changed.SetPictureSource(CountingSource({0xffffffff}, 1, 1, decodes));
+    ASSERT_GT(changed.ReleasePixels(), 0u);
+    EXPECT_FALSE(changed.RestorePixels());
+    EXPECT_FALSE(changed.CanDecodeAgain());
+}
+
 TEST(Image, RenderTargetWithoutSurfaceHasNoPixels) {
     ImageSurface target(nullptr, 8, 8);
     EXPECT_TRUE(target.IsRenderTarget());
