@@ -28,6 +28,10 @@ int ShaderSlot(DrawMode mode) {
     }
 }
 
+bool UsesStencil(const DrawState& state) {
+    return state.stencilTest != 0 || (state.mode >= DrawMode::StencilSet && state.mode <= DrawMode::StencilInvert);
+}
+
 } // namespace
 
 RenderDevice::RenderDevice()
@@ -148,11 +152,9 @@ int RenderDevice::Init(const DeviceConfig& config) {
     backBuffer_->MakeExternal(screenWidth, screenHeight);
     backBuffer_->AttachDevice(this);
     images_.insert(backBuffer_.get());
-    cursorCopy_ = std::make_unique<ImageSurface>(this, config.logicalWidth, config.logicalHeight);
-    cursorCopy_->SetName("cursor copy");
     drawBuffer_ = std::make_unique<ImageSurface>(this, config.logicalWidth, config.logicalHeight);
     drawBuffer_->SetName("draw buffer");
-    if (!UploadImage(*drawBuffer_) || !UploadImage(*cursorCopy_)) {
+    if (!UploadImage(*drawBuffer_)) {
         return kResultFail;
     }
     currentTarget_ = nullptr;
@@ -374,6 +376,10 @@ bool RenderDevice::BindTarget(ImageSurface& target) {
     return true;
 }
 
+bool RenderDevice::EnsureStencil(ImageSurface& target) {
+    return !target.IsExternal() && gl_->AttachStencil(target.DeviceData());
+}
+
 bool RenderDevice::SetRenderTarget(ImageSurface& target) {
     DeviceLock lock(*this);
     return ready_ && SelectTarget(target);
@@ -501,7 +507,7 @@ void RenderDevice::DrawNow(ImageSurface& target, const DrawState& state, ImageSu
     if (!UploadSources(image, second, vertices)) {
         return;
     }
-    if (!SelectTarget(target)) {
+    if (!SelectTarget(target) || (UsesStencil(state) && !EnsureStencil(target))) {
         return;
     }
     DrawState applied = state;
@@ -607,9 +613,7 @@ bool RenderDevice::HoldBack(ImageSurface& target, const DrawState& state, ImageS
     }
     // Shaders may be given new constants between draws, and the stencil carries state from draw to
     // draw: such frames are drawn as they come.
-    bool stencil = state.stencilTest != 0 ||
-                   (state.mode >= DrawMode::StencilSet && state.mode <= DrawMode::StencilInvert);
-    if (state.shader != nullptr || stencil) {
+    if (state.shader != nullptr || UsesStencil(state)) {
         AbandonFrame();
         return false;
     }
@@ -727,7 +731,10 @@ void RenderDevice::ClearStencil(ImageSurface& target) {
     if (!SelectTarget(target)) {
         return;
     }
-    gl_->ClearStencil();
+    // A target without a stencil yet gets a cleared one when a draw first needs it.
+    if (target.DeviceData().depthStencil != 0) {
+        gl_->ClearStencil();
+    }
 }
 
 } // namespace zintra

@@ -218,6 +218,11 @@ private:
     bool SelectTarget(ImageSurface& target);
     // Binds a target on the GL device and refreshes the current shader's projection.
     bool BindTarget(ImageSurface& target);
+    // Gives the selected target a stencil the first time a draw needs one. The window only ever
+    // takes finished frames (blits and clears) and has none.
+    bool EnsureStencil(ImageSurface& target);
+    // The picture a drawn cursor goes onto; false when the device cannot make it.
+    bool MakeCursorCopy();
     bool UploadRenderTarget(ImageSurface& image);
     void DeleteTextures(TextureSet& textures);
     // Draws an image whose textures are not one texture of its own size: per piece, with the triangles cut
@@ -264,6 +269,7 @@ private:
     bool desktopHasLogicalAspect_ = false;
     std::unique_ptr<ImageSurface> backBuffer_;
     std::unique_ptr<ImageSurface> drawBuffer_;
+    // Made when a drawn cursor first needs it.
     std::unique_ptr<ImageSurface> cursorCopy_;
     std::unique_ptr<ImageSurface> scratch_[2];
     std::unique_ptr<SurfacePool> layerPool_;

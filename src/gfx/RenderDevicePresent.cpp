@@ -72,6 +72,16 @@ FPoint RenderDevice::WindowToLogical(float x, float y) const {
     return {(x - p.x) * geometry_.source.width / p.width, (y - p.y) * geometry_.source.height / p.height};
 }
 
+bool RenderDevice::MakeCursorCopy() {
+    auto copy = std::make_unique<ImageSurface>(this, config_.logicalWidth, config_.logicalHeight);
+    copy->SetName("cursor copy");
+    if (!UploadImage(*copy)) {
+        return false;
+    }
+    cursorCopy_ = std::move(copy);
+    return true;
+}
+
 void RenderDevice::DrawCursor(Graphics& graphics) {
     graphics.SetDrawMode(DrawMode::Normal);
     if (cursorImage_ != nullptr) {
@@ -97,7 +107,13 @@ void RenderDevice::Present() {
     if (!ready_ || (!config_.windowed && presentationSuspended_)) {
         return;
     }
-    const bool drawSoftwareCursor = softwareCursor_ && (cursorImage_ != nullptr || cursorWidget_);
+    bool drawSoftwareCursor = softwareCursor_ && (cursorImage_ != nullptr || cursorWidget_);
+    // Most cursors are the system's: the copy a drawn cursor goes onto is made when first needed,
+    // and the present that makes it is whole.
+    const bool newCursorCopy = drawSoftwareCursor && !cursorCopy_;
+    if (newCursorCopy) {
+        drawSoftwareCursor = MakeCursorCopy();
+    }
     std::optional<IRect> cursorArea;
     if (drawSoftwareCursor) {
         cursorDrawn_ = {static_cast<float>(cursorX_.load()), static_cast<float>(cursorY_.load())};
@@ -113,7 +129,7 @@ void RenderDevice::Present() {
     const bool wholeScale =
         scale >= 1 && p.width == scale * source->Width() && p.height == scale * source->Height();
     const bool partial = gl_->WindowKeepsPicture() && windowHoldsFrame_ && !unpresentedWhole_ && wholeScale &&
-                         cursorOnWindowKnown_ && (!drawSoftwareCursor || cursorArea);
+                         cursorOnWindowKnown_ && !newCursorCopy && (!drawSoftwareCursor || cursorArea);
     std::vector<IRect> parts{whole};
     if (partial) {
         unpresented_.push_back(cursorOnWindow_);

@@ -259,8 +259,9 @@ RenderDevice::MemoryReport RenderDevice::Memory() {
         const DeviceTexture& surface = image->DeviceData();
         if (surface.framebuffer != 0) {
             report.surfaces += 1;
+            // Colour, and depth-stencil once a draw needed it.
             report.surfaceBytes +=
-                static_cast<size_t>(surface.width) * surface.height * 8; // colour + depth-stencil
+                static_cast<size_t>(surface.width) * surface.height * (surface.depthStencil != 0 ? 8 : 4);
         }
     }
     return report;

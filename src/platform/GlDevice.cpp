@@ -267,20 +267,14 @@ bool GlDevice::CreateRenderTarget(DeviceTexture& texture, int width, int height)
     if (!CreateTexture(texture, width, height, nullptr)) {
         return false;
     }
-    glGenRenderbuffers(1, &texture.depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, texture.depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glGenFramebuffers(1, &texture.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, texture.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              texture.depthStencil);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (complete) {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 0);
-        glClearStencil(0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     // Whatever was bound before is bound again by the next BindTarget.
     targetValid_ = false;
@@ -292,6 +286,32 @@ bool GlDevice::CreateRenderTarget(DeviceTexture& texture, int width, int height)
         DeleteTexture(texture);
         return false;
     }
+    return true;
+}
+
+bool GlDevice::AttachStencil(DeviceTexture& texture) {
+    if (texture.depthStencil != 0) {
+        return true;
+    }
+    if (texture.framebuffer == 0 || texture.framebuffer != boundFramebuffer_) {
+        return false;
+    }
+    glGenRenderbuffers(1, &texture.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, texture.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, texture.width, texture.height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              texture.depthStencil);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!Check("AttachStencil") || !complete) {
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        glDeleteRenderbuffers(1, &texture.depthStencil);
+        texture.depthStencil = 0;
+        if (onFailure_ && !complete) {
+            onFailure_("SetRenderTarget", "framebuffer incomplete");
+        }
+        return false;
+    }
+    ClearStencil();
     return true;
 }
 

@@ -58,8 +58,11 @@ public:
                        TextureFormat format = TextureFormat::A8R8G8B8);
     // The whole texture as ARGB, rows top to bottom (A4R4G4B4 widened with low bits 0).
     bool ReadTexture(const DeviceTexture& texture, TextureFormat format, uint32_t* argb);
-    // A texture with a framebuffer and a depth-stencil buffer, cleared to transparent black.
+    // A texture with a framebuffer, cleared to transparent black. Most targets never draw with the
+    // stencil, so the depth-stencil buffer waits for AttachStencil.
     bool CreateRenderTarget(DeviceTexture& texture, int width, int height);
+    // Gives the bound render target a depth-stencil buffer with the stencil cleared, when it has none.
+    bool AttachStencil(DeviceTexture& texture);
     void DeleteTexture(DeviceTexture& texture);
 
     // Binds a render target (null: the window). Rows of framebuffer textures run top to bottom in

@@ -106,6 +106,31 @@ TEST_F(DeviceTest, StencilModesWriteOnlyTheStencil) {
     EXPECT_TRUE(NearArgb(Pixel(40, 40), 0xff0000ff));
 }
 
+TEST_F(DeviceTest, RenderTargetsGetAStencilWhenADrawFirstNeedsIt) {
+    ImageSurface target(device.get(), 16, 16);
+    {
+        Graphics g(&target);
+        g.SetColor(Color(255, 0, 0));
+        g.FillRect(0, 0, 16, 16);
+        g.ClearStencil();
+    }
+    EXPECT_EQ(target.DeviceData().depthStencil, 0u) << "no draw needed one yet";
+    {
+        Graphics g(&target);
+        g.SetColor(Color(255, 255, 255));
+        g.SetDrawMode(DrawMode::StencilSet);
+        g.FillRect(0, 0, 8, 16);
+        g.SetDrawMode(DrawMode::Normal);
+        g.SetStencilTest(1);
+        g.SetColor(Color(0, 255, 0));
+        g.FillRect(0, 0, 16, 16);
+    }
+    EXPECT_NE(target.DeviceData().depthStencil, 0u);
+    // The new stencil started clear: only the half the stencil draw set lets the green through.
+    EXPECT_TRUE(NearArgb(PixelOf(&target, 4, 8), 0xff00ff00));
+    EXPECT_TRUE(NearArgb(PixelOf(&target, 12, 8), 0xffff0000));
+}
+
 TEST_F(DeviceTest, ClipCutsImagesAndTheScissorCutsTransformedDraws) {
     auto red = SolidImage(40, 40, 0xffff0000);
     FillBackground(Color(0, 0, 0, 255));
