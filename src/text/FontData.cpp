@@ -485,4 +485,15 @@ bool FontData::HandleCommand(const ListDataElement& command) {
     return Fail("Unknown Command");
 }
 
+std::shared_ptr<ImageSurface> FontData::FindStrip(const FontLayer* layer, float factor) {
+    std::lock_guard<std::mutex> lock(stripLock_);
+    auto found = strips_.find({layer, factor});
+    return found != strips_.end() ? found->second.lock() : nullptr;
+}
+
+void FontData::KeepStrip(const FontLayer* layer, float factor, const std::shared_ptr<ImageSurface>& strip) {
+    std::lock_guard<std::mutex> lock(stripLock_);
+    strips_[{layer, factor}] = strip;
+}
+
 } // namespace zintra

@@ -7,6 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,11 @@ public:
     void SetBatched(bool on) { batched_ = on; }
     const FontContext& Context() const { return context_; }
 
+    // Pre-scaled glyph strips, shared by every font on this data that draws a layer at one factor
+    // while any of them still uses it. Safe from several threads.
+    std::shared_ptr<ImageSurface> FindStrip(const FontLayer* layer, float factor);
+    void KeepStrip(const FontLayer* layer, float factor, const std::shared_ptr<ImageSurface>& strip);
+
 protected:
     bool HandleCommand(const ListDataElement& command) override;
 
@@ -95,6 +101,8 @@ private:
     bool SetImageMap(FontLayer& layer, const ListDataElement& command);
 
     FontContext context_;
+    std::mutex stripLock_;
+    std::map<std::pair<const FontLayer*, float>, std::weak_ptr<ImageSurface>> strips_;
     std::vector<std::unique_ptr<FontLayer>> layers_;
     std::map<std::string, FontLayer*> layerMap_;
     std::string file_;

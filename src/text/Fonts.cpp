@@ -45,8 +45,13 @@ void Fonts::AddFont() {
         bool batch = HasAttr("batch") ? AttrBool("batch") : true;
         auto cached = cache_.find(path);
         ImageFont* previous = cached != cache_.end() ? cached->second.get() : nullptr;
-        if (previous != nullptr && previous->Scale() == scale && previous->IsBatched() == batch) {
-            font = previous->Duplicate();
+        if (previous != nullptr && previous->IsBatched() == batch) {
+            // Every size of one descriptor shares its data, and with it the pre-scaled glyph strips.
+            auto copy = previous->Duplicate();
+            if (scale != previous->Scale()) {
+                static_cast<ImageFont*>(copy.get())->SetScale(scale);
+            }
+            font = std::move(copy);
         } else {
             auto made = std::make_unique<ImageFont>("fonts/" + path, batch, scale, context_);
             cache_[path].reset(static_cast<ImageFont*>(made->Duplicate().release()));

@@ -114,21 +114,6 @@ bool UsesLayer(const FontLayer& layer, float pointSize, const std::vector<std::s
 
 } // namespace
 
-ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
-    : layer(other.layer), image(other.image), rects(other.rects), factor(other.factor),
-      unscaled(other.unscaled) {
-    if (other.scaled) {
-        scaled = std::make_unique<ImageSurface>();
-        const uint32_t* pixels = other.scaled->GetPixels();
-        if (pixels != nullptr) {
-            scaled->SetPixels(false, pixels, other.scaled->Width(), other.scaled->Height());
-        }
-        scaled->SetName(other.scaled->Name());
-        scaled->SetPremultiplied(other.scaled->IsPremultiplied());
-        image = scaled.get();
-    }
-}
-
 ImageFont::ImageFont(const std::string& descriptor, bool batched, double scale, const FontContext& context)
     : data_(std::make_shared<FontData>(context)), scale_(scale) {
     batched_ = batched;
@@ -306,7 +291,11 @@ void ImageFont::BuildScaledStrip(ActiveFontLayer& active) {
     if (layer.image == nullptr || stripWidth <= 0 || stripHeight <= 0) {
         return;
     }
-    auto strip = std::make_unique<ImageSurface>();
+    if ((active.scaled = data_->FindStrip(&layer, f))) {
+        active.image = active.scaled.get();
+        return;
+    }
+    auto strip = std::make_shared<ImageSurface>();
     strip->SetName(layer.image->Name() + "____SCALED");
     RenderDevice* device = data_->Context().device;
     bool drawn = false;
@@ -354,6 +343,7 @@ void ImageFont::BuildScaledStrip(ActiveFontLayer& active) {
     }
     // The strip holds the layer image's pixels as they are stored.
     strip->SetPremultiplied(layer.image->IsPremultiplied());
+    data_->KeepStrip(&layer, f, strip);
     active.scaled = std::move(strip);
     active.image = active.scaled.get();
 }

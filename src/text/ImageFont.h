@@ -16,18 +16,15 @@ class FontData;
 struct FontLayer;
 
 // A layer an image font draws with: the layer, and the image its glyphs come from (the layer image, or
-// a strip of pre-scaled glyphs owned here).
+// a strip of pre-scaled glyphs, made once and shared by the font's copies).
 struct ActiveFontLayer {
     const FontLayer* layer = nullptr;
     ImageSurface* image = nullptr;
-    std::unique_ptr<ImageSurface> scaled;
+    std::shared_ptr<ImageSurface> scaled;
     std::array<std::optional<IRect>, 256> rects;
     // Layer units to font pixels.
     float factor = 1;
     bool unscaled = true;
-
-    ActiveFontLayer() = default;
-    ActiveFontLayer(const ActiveFontLayer& other);
 };
 
 // A bitmap font made from a font descriptor: it picks the layers that fit its point size and tags,

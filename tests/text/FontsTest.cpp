@@ -64,17 +64,22 @@ TEST_F(FontsTest, FirstFontIsTheDefaultAndEntriesAreSeparateObjects) {
     EXPECT_TRUE(errors.messages.empty());
 }
 
-TEST_F(FontsTest, DescriptorCacheByPathScaleAndBatching) {
+TEST_F(FontsTest, DescriptorCacheByPathAndBatching) {
     Load("<fonts><font name=\"a\" path=\"a.txt\"/><font name=\"b\" path=\"a.txt\" batch=\"true\"/>"
          "<font name=\"c\" path=\"a.txt\" scale=\"2\"/><font name=\"d\" path=\"a.txt\" scale=\"2\"/>"
          "<font name=\"e\" path=\"a.txt\"/><font name=\"f\" path=\"a.txt\" scale=\"2\" batch=\"0\"/>"
          "<font name=\"a\" face=\"Sans\" size=\"8\"/><font name=\"g\" path=\"a.txt\" scale=\"2\" "
          "batch=\"0\"/></fonts>");
     EXPECT_EQ(&Image("")->Data(), &Image("b")->Data()); // the default is a copy of the first "a"
+    // Every scale of one descriptor shares its data (and its pre-scaled glyph strips).
     EXPECT_EQ(&Image("c")->Data(), &Image("d")->Data());
-    EXPECT_NE(&Image("b")->Data(), &Image("c")->Data());
-    EXPECT_NE(&Image("e")->Data(), &Image("b")->Data()); // the cache had moved on to the scaled font
+    EXPECT_EQ(&Image("b")->Data(), &Image("c")->Data());
+    EXPECT_EQ(&Image("e")->Data(), &Image("b")->Data());
+    EXPECT_EQ(Image("c")->Scale(), 2);
+    EXPECT_EQ(Image("e")->Scale(), 1);
+    // Batching apart: data of its own.
     EXPECT_FALSE(Image("f")->IsBatched());
+    EXPECT_NE(&Image("f")->Data(), &Image("b")->Data());
     EXPECT_EQ(&Image("g")->Data(), &Image("f")->Data());
     EXPECT_NE(System("a"), nullptr); // a later element replaces the entry
     EXPECT_FLOAT_EQ(Image("c")->CharWidth('x'), 12);

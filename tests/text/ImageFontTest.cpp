@@ -123,6 +123,23 @@ TEST_F(ImageFontTest, PreScaledLayerHalvesEverything) {
     EXPECT_EQ(scaled->ActiveLayers()[0].scaled->Height(), 32);
 }
 
+TEST_F(ImageFontTest, FontsOnOneDescriptorShareAStripPerSize) {
+    auto font = Make(kBasic);
+    font->SetPointSize(10);
+    EXPECT_FLOAT_EQ(font->CharWidth('A'), 5); // prepares the font
+    const ImageSurface* strip = font->ActiveLayers()[0].scaled.get();
+    ASSERT_NE(strip, nullptr);
+
+    std::unique_ptr<Font> copy = font->Duplicate();
+    auto& same = static_cast<ImageFont&>(*copy);
+    same.SetPointSize(12);
+    EXPECT_FLOAT_EQ(same.CharWidth('A'), 6);
+    EXPECT_NE(same.ActiveLayers()[0].scaled.get(), strip);
+    same.SetPointSize(10);
+    EXPECT_FLOAT_EQ(same.CharWidth('A'), 5);
+    EXPECT_EQ(same.ActiveLayers()[0].scaled.get(), strip) << "back at a size in use: the same strip";
+}
+
 TEST_F(ImageFontTest, PointRangesAndTagsChooseLayers) {
     auto font = Make("SetDefaultPointSize 12;\n"
                      "CreateLayer Plain; LayerExcludeTags Plain, ('shadow');\n"
