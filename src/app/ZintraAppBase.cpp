@@ -450,6 +450,9 @@ void ZintraAppBase::WidgetKeyDown(int key) {
 
 void ZintraAppBase::OnLoaderFinished() {
     UpdateScreenSaverPermission();
+    // Loading leaves every picture decoded and its garbage behind: once the screen is quiet, what
+    // it does not draw goes back.
+    trimWhenQuiet_ = true;
 }
 
 } // namespace zintra

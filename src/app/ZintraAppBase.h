@@ -482,7 +482,8 @@ protected:
     long long lastDrawMs_ = 0;
     // When a frame last showed something new (or was presented because it had to be).
     long long lastChangeMs_ = 0;
-    // A screen went: the heap is trimmed again once the screen after it has gone quiet.
+    // A screen went, or the loader finished: idle memory is returned again once the screen has
+    // gone quiet.
     bool trimWhenQuiet_ = false;
     long long nextDrawAllowedMs_ = 0;
     int singleStepMode_ = 0;
