@@ -110,6 +110,17 @@ TEST(FramePacing, StaticScreenSleepsAndStillRedrawsOncePerSecond) {
     EXPECT_LE(app.Counters().sleeps, 450);
 }
 
+TEST(FramePacing, PicturesAreReleasedOnceTheScreenIsQuietAfterLoading) {
+    TestApp app;
+    app.alwaysDirty = false;
+    app.SetLoaderState(true, false, false);
+    app.RunFor(1000);
+    EXPECT_EQ(app.pictureReleases, 0) << "nothing to release while loading";
+    app.SetLoaderState(true, true, false);
+    app.RunFor(3000);
+    EXPECT_EQ(app.pictureReleases, 1) << "at the first quiet moment only";
+}
+
 TEST(FramePacing, InputEndsTheQuietAtOnce) {
     TestApp app;
     app.alwaysDirty = false;

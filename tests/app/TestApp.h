@@ -90,6 +90,7 @@ public:
     int presentCostMs = 0;
     std::function<void()> onUpdate;
     int mutedChanges = 0;
+    int pictureReleases = 0;
 
 protected:
     bool DrawWidgets() override {
@@ -108,6 +109,7 @@ protected:
         }
     }
     void ApplyMute(bool muted) override { mutedChanges += 1; }
+    void ReleaseDecodablePictures() override { pictureReleases += 1; }
     void CaptureMouse(bool on) override { captures.push_back(on); }
     bool IsPointerInWindow() const override { return pointerInWindow; }
 
