@@ -196,13 +196,6 @@ void ReturnFreeMemory() {
 #endif
 }
 
-void KeepLargeBlocksOutOfTheHeap() {
-#if defined(__GLIBC__)
-    // The C library's own starting threshold, kept fixed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
-}
-
 bool TerminationRequested() {
     return terminationRequested.load();
 }
