@@ -69,6 +69,10 @@ ZintraAppBase::ZintraAppBase() : Parser(this), clock_(std::make_unique<SteadyClo
 
 ZintraAppBase::~ZintraAppBase() {
     Shutdown();
+    // The cursor thread reads the device: it ends (it sees the shutdown) before the device goes.
+    if (cursorThread_.joinable()) {
+        cursorThread_.join();
+    }
     DestroyWidgets();
     for (auto& shader : blendShaders_) {
         shader.reset();
@@ -87,14 +91,12 @@ ZintraAppBase::~ZintraAppBase() {
     singleInstance_.reset();
     window_.reset();
     cursors_.reset();
+    platform::Window::StopVideo();
     while (loaderStarted_ && !loaderFinished_) {
         clock_->SleepMs(20);
     }
     if (loaderThread_.joinable()) {
         loaderThread_.join();
-    }
-    if (cursorThread_.joinable()) {
-        cursorThread_.join();
     }
     theApp = nullptr;
 }
@@ -110,6 +112,7 @@ void ZintraAppBase::Initialize() {
         return;
     }
     platform::InstallTerminationHandlers();
+    platform::KeepLargeBlocksOutOfTheHeap();
     appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
     ReadSettingsAtStart();
     if (isScreenSaver_) {

@@ -245,6 +245,12 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return result;
 }
 
+void Window::StopVideo() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+}
+
 Window::~Window() {
     if (pointerFactor_ != 1.0) {
         SDL_SetRelativeMouseMode(SDL_FALSE);

@@ -50,6 +50,9 @@ public:
     // where it can tell: an X server without a window manager keeps a window at its size when full
     // screen is asked for, while SDL already counts the full-screen size.
     static void RealDrawableSize(void* sdlWindow, int& width, int& height);
+    // Stops SDL's video layer once the last window is gone, so that the OpenGL driver ends its
+    // threads while the program still runs rather than while it exits.
+    static void StopVideo();
     ~Window();
 
     Window(const Window&) = delete;

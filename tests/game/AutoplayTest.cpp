@@ -235,9 +235,10 @@ protected:
             std::ofstream(home / "profiles.xml") << profiles;
         }
         std::ofstream(folder_.Path() / "script.txt") << script;
-        return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
-                        home.string() + "' " + BuiltProgram("glimmora7") +
-                        " -driver=" + (folder_.Path() / "script.txt").string() + " " + arguments + " 2>&1");
+        return RunGameShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
+                                home.string() + "' " + BuiltProgram("glimmora7") + " -driver=" +
+                                (folder_.Path() / "script.txt").string() + " " + arguments + " 2>&1",
+                            home);
     }
     std::string SavedProfiles() {
         std::ifstream in(folder_.Path() / "home" / "profiles.xml");
