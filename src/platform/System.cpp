@@ -196,6 +196,16 @@ void ReturnFreeMemory() {
 #endif
 }
 
+void KeepLargeBlocksOutOfTheHeap() {
+#if defined(__GLIBC__)
+    // Fixing the large-block threshold also fixes the trim threshold at the same 128 KB, and then
+    // every free at the top of the heap hands pages back that the next frame faults in again. The
+    // heap is trimmed on purpose at screen changes and quiet moments instead.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 bool TerminationRequested() {
     return terminationRequested.load();
 }

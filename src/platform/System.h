@@ -46,6 +46,11 @@ bool TerminationRequested();
 // them. Walks the heap: for moments like a change of screen, not for every frame.
 void ReturnFreeMemory();
 
+// Large blocks (pictures, sounds) get pages of their own, which go back to the system as soon as
+// they are freed. Otherwise the C library raises its threshold after the first large free, and
+// later pictures fragment the heap, which then stays at its largest for good.
+void KeepLargeBlocksOutOfTheHeap();
+
 // Starts a program with its arguments, never through a shell. True when it started.
 bool StartProgram(const std::string& program, const std::string& argument);
 
