@@ -556,7 +556,8 @@ void Window::ClientSize(int& width, int& height) const {
 }
 
 void Window::DrawableSize(int& width, int& height) const {
-    RealDrawableSize(window_, width, height);
+    width = drawableWidth_;
+    height = drawableHeight_;
 }
 
 void Window::UpdateScale() {
@@ -567,6 +568,11 @@ void Window::UpdateScale() {
     int pixelHeight = 0;
     SDL_GetWindowSize(window, &clientWidth, &clientHeight);
     SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
+    int realWidth = 0;
+    int realHeight = 0;
+    RealDrawableSize(window, realWidth, realHeight);
+    drawableWidth_ = realWidth;
+    drawableHeight_ = realHeight;
     // Where SDL does not scale (X11) the drawable is the client area, whatever SDL's idea of its size.
     scaleX_ = clientWidth > 0 && pixelWidth > 0 ? static_cast<float>(pixelWidth) / clientWidth : 1.0f;
     scaleY_ = clientHeight > 0 && pixelHeight > 0 ? static_cast<float>(pixelHeight) / clientHeight : 1.0f;

@@ -110,7 +110,8 @@ public:
 private:
     Window() = default;
     void TranslateEvent(const void* event, std::vector<WindowMessage>& out);
-    // Asks the window system for the sizes again and keeps the pixels per client unit.
+    // Asks the window system for the sizes again, on every window event: keeps the drawable's size
+    // (asking an X server is a round trip, too slow for every step) and the pixels per client unit.
     void UpdateScale();
 
     void* window_ = nullptr;
@@ -121,6 +122,8 @@ private:
     // multiplied by it. Read by the cursor thread.
     std::atomic<float> scaleX_{1.0f};
     std::atomic<float> scaleY_{1.0f};
+    std::atomic<int> drawableWidth_{0};
+    std::atomic<int> drawableHeight_{0};
     // The game's own pointer while the speed factor is not 1.
     double pointerFactor_ = 1.0;
     double pointerX_ = 0;
