@@ -379,6 +379,7 @@ void ZintraAppBase::ProcessPendingDeletes() {
     // every screen's share for good.
     if (screenGone) {
         if (device_ != nullptr) {
+            device_->LayerPool().ReleaseUnused();
             device_->DropIdleTextures(kIdleTextureFrames);
         }
         ReturnIdleMemory();

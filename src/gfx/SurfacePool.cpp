@@ -18,6 +18,7 @@ ImageSurface* SurfacePool::Take(int width, int height) {
             }
             surface->ClearRect({0, 0, surface->Width(), surface->Height()});
             entry.busy = true;
+            entry.takenSinceRelease = true;
             return surface;
         }
     }
@@ -33,6 +34,23 @@ void SurfacePool::Return(ImageSurface* surface) {
             entry.busy = false;
         }
     }
+}
+
+int SurfacePool::ReleaseUnused() {
+    std::vector<Entry> doomed;
+    {
+        std::scoped_lock lock(mutex_);
+        auto unused = [](const Entry& entry) { return !entry.busy && !entry.takenSinceRelease; };
+        for (Entry& entry : entries_) {
+            if (unused(entry)) {
+                doomed.push_back(std::move(entry));
+            }
+            entry.takenSinceRelease = false;
+        }
+        std::erase_if(entries_, [](const Entry& entry) { return entry.surface == nullptr; });
+    }
+    // The surfaces leave the device outside the pool's lock, which Take holds while it makes one.
+    return static_cast<int>(doomed.size());
 }
 
 void SurfacePool::Clear() {

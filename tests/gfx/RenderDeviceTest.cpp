@@ -9,6 +9,7 @@
 
 #include "support/DeviceFixture.h"
 #include "gfx/ShaderProgram.h"
+#include "gfx/SurfacePool.h"
 
 namespace zintra {
 namespace {
@@ -129,6 +130,34 @@ TEST_F(DeviceTest, RenderTargetsGetAStencilWhenADrawFirstNeedsIt) {
     // The new stencil started clear: only the half the stencil draw set lets the green through.
     EXPECT_TRUE(NearArgb(PixelOf(&target, 4, 8), 0xff00ff00));
     EXPECT_TRUE(NearArgb(PixelOf(&target, 12, 8), 0xffff0000));
+}
+
+TEST_F(DeviceTest, LayerSurfacesNothingTookSinceTheLastReleaseGo) {
+    SurfacePool& pool = device->LayerPool();
+    // Two nested layers need two surfaces; afterwards only the first is taken again.
+    ImageSurface* first = pool.Take(32, 32);
+    ImageSurface* second = pool.Take(32, 32);
+    ASSERT_NE(first, second);
+    pool.Return(second);
+    pool.Return(first);
+    const int imagesWithBoth = device->Memory().images;
+    EXPECT_EQ(pool.ReleaseUnused(), 0) << "both were taken since the pool began";
+
+    EXPECT_EQ(pool.Take(32, 32), first);
+    pool.Return(first);
+    EXPECT_EQ(pool.ReleaseUnused(), 1) << "the second went unused";
+    EXPECT_EQ(device->Memory().images, imagesWithBoth - 1) << "its device objects went with it";
+
+    // A surface in use stays, however long it is held.
+    EXPECT_EQ(pool.Take(32, 32), first);
+    EXPECT_EQ(pool.ReleaseUnused(), 0);
+    EXPECT_EQ(pool.ReleaseUnused(), 0);
+    pool.Return(first);
+    EXPECT_EQ(pool.ReleaseUnused(), 1);
+    ImageSurface* fresh = pool.Take(16, 16);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Width(), 16);
+    pool.Return(fresh);
 }
 
 TEST_F(DeviceTest, ClipCutsImagesAndTheScissorCutsTransformedDraws) {
