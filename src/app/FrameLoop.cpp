@@ -238,6 +238,9 @@ bool ZintraAppBase::DoUpdate() {
     if (loaderFinished_ && !loaderFinishHandled_) {
         loaderFinishHandled_ = true;
         throttleWhileLoading_ = false;
+        // The loader's pictures come faster from heap pages already in use; from here on large
+        // blocks get pages of their own, so that a long run does not fragment the heap with them.
+        platform::KeepLargeBlocksOutOfTheHeap();
         OnLoaderFinished();
     }
     UpdateTick();

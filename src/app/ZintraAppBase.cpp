@@ -112,7 +112,6 @@ void ZintraAppBase::Initialize() {
         return;
     }
     platform::InstallTerminationHandlers();
-    platform::KeepLargeBlocksOutOfTheHeap();
     appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
     ReadSettingsAtStart();
     if (isScreenSaver_) {
