@@ -112,6 +112,7 @@ void ZintraAppBase::Initialize() {
         return;
     }
     platform::InstallTerminationHandlers();
+    platform::ShareOneHeapBetweenThreads();
     appDataFolder_ = platform::ApplicationDataFolder(companyName_, productName_);
     ReadSettingsAtStart();
     if (isScreenSaver_) {

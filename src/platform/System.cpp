@@ -196,6 +196,12 @@ void ReturnFreeMemory() {
 #endif
 }
 
+void ShareOneHeapBetweenThreads() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void KeepLargeBlocksOutOfTheHeap() {
 #if defined(__GLIBC__)
     // Fixing the large-block threshold also fixes the trim threshold at the same 128 KB, and then

@@ -46,6 +46,11 @@ bool TerminationRequested();
 // them. Walks the heap: for moments like a change of screen, not for every frame.
 void ReturnFreeMemory();
 
+// Every thread allocates from the one heap. Otherwise each thread that allocates beside another
+// (the GL driver's rasterizers, one per processor, and the loaders) gets a heap of its own, and
+// each keeps its own free memory. Before the first thread starts.
+void ShareOneHeapBetweenThreads();
+
 // Large blocks (pictures, sounds) get pages of their own, which go back to the system as soon as
 // they are freed. Otherwise the C library raises its threshold after the first large free, and
 // later pictures fragment the heap, which then stays at its largest for good.
