@@ -1,6 +1,7 @@
 #include "gfx/SurfacePool.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "gfx/ImageSurface.h"
 
@@ -40,14 +41,14 @@ int SurfacePool::ReleaseUnused() {
     std::vector<Entry> doomed;
     {
         std::scoped_lock lock(mutex_);
-        auto unused = [](const Entry& entry) { return !entry.busy && !entry.takenSinceRelease; };
+        auto unused = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& entry) {
+            return entry.busy || entry.takenSinceRelease;
+        });
+        std::move(unused, entries_.end(), std::back_inserter(doomed));
+        entries_.erase(unused, entries_.end());
         for (Entry& entry : entries_) {
-            if (unused(entry)) {
-                doomed.push_back(std::move(entry));
-            }
             entry.takenSinceRelease = false;
         }
-        std::erase_if(entries_, [](const Entry& entry) { return entry.surface == nullptr; });
     }
     // The surfaces leave the device outside the pool's lock, which Take holds while it makes one.
     return static_cast<int>(doomed.size());
