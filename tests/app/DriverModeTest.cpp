@@ -213,9 +213,8 @@ TEST(DriverMode, ABadScriptIsRefusedWithItsLine) {
 
 // Runs the game with its own application-data folder; standard error is returned with the output.
 ToolRun RunWithDataHome(const std::string& dataHome, const std::string& arguments) {
-    return RunGameShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome +
-                            "' " + kGame + " " + arguments + " 2>&1",
-                        dataHome);
+    return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" + dataHome + "' " +
+                    kGame + " " + arguments + " 2>&1");
 }
 
 TEST(CommandLine, AnUnknownOptionEndsTheGameAfterTheReport) {

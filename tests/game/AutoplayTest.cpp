@@ -235,10 +235,9 @@ protected:
             std::ofstream(home / "profiles.xml") << profiles;
         }
         std::ofstream(folder_.Path() / "script.txt") << script;
-        return RunGameShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
-                                home.string() + "' " + BuiltProgram("glimmora7") + " -driver=" +
-                                (folder_.Path() / "script.txt").string() + " " + arguments + " 2>&1",
-                            home);
+        return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
+                        home.string() + "' " + BuiltProgram("glimmora7") +
+                        " -driver=" + (folder_.Path() / "script.txt").string() + " " + arguments + " 2>&1");
     }
     std::string SavedProfiles() {
         std::ifstream in(folder_.Path() / "home" / "profiles.xml");

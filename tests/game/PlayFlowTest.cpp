@@ -77,11 +77,10 @@ protected:
             std::ofstream(home / "profiles.xml") << profiles;
         }
         std::ofstream(folder_.Path() / "script.txt") << script;
-        return RunGameShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
-                                home.string() + "' " + BuiltProgram("glimmora7") + " " + arguments +
-                                " -driver=" + (folder_.Path() / "script.txt").string() +
-                                " -ticks=" + std::to_string(ticks) + " 2>&1",
-                            home);
+        return RunShell("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy GLIMMORA_DATA_HOME='" +
+                        (folder_.Path() / "home").string() + "' " + BuiltProgram("glimmora7") + " " +
+                        arguments + " -driver=" + (folder_.Path() / "script.txt").string() +
+                        " -ticks=" + std::to_string(ticks) + " 2>&1");
     }
 
     // A player who has completed the first `completedSets` story sets (every puzzle, 30 seconds

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 
@@ -31,40 +30,5 @@ inline ToolRun RunShell(const std::string& commandLine) {
     }
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-// True when the leak check of a sanitized build broke down by itself as the program exited: it
-// stops the process and scans its memory from a helper thread, and that helper now and then
-// crashes, which says nothing about the program.
-inline bool LeakCheckBrokeDown(const ToolRun& run) {
-    return run.output.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
-}
-
-// Runs a command line that starts the game with its application data in `home` (standard error
-// must go to the output). A run whose leak check broke down is made again, up to twice, from the
-// files `home` held before it.
-inline ToolRun RunGameShell(const std::string& commandLine, const std::filesystem::path& home) {
-    namespace fs = std::filesystem;
-    const fs::path before = home.string() + ".before";
-    const bool hadHome = fs::exists(home);
-    fs::remove_all(before);
-    if (hadHome) {
-        fs::copy(home, before, fs::copy_options::recursive);
-    }
-    ToolRun run;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) {
-            fs::remove_all(home);
-            if (hadHome) {
-                fs::copy(before, home, fs::copy_options::recursive);
-            }
-        }
-        run = RunShell(commandLine);
-        if (!LeakCheckBrokeDown(run)) {
-            break;
-        }
-    }
-    fs::remove_all(before);
     return run;
 }
