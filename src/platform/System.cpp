@@ -196,6 +196,16 @@ void ReturnFreeMemory() {
 #endif
 }
 
+long long HeapBytesInUse() {
+#if defined(__GLIBC__)
+    struct mallinfo2 info = mallinfo2();
+    long long bytes = static_cast<long long>(info.uordblks + info.hblkhd);
+    return bytes > 0 ? bytes : -1;
+#else
+    return -1;
+#endif
+}
+
 void ShareOneHeapBetweenThreads() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);

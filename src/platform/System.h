@@ -46,6 +46,10 @@ bool TerminationRequested();
 // them. Walks the heap: for moments like a change of screen, not for every frame.
 void ReturnFreeMemory();
 
+// The bytes the program holds from the C library's heap (large blocks included), or -1 where it
+// cannot say (another C library, or a sanitizer's allocator, which keeps its own books).
+long long HeapBytesInUse();
+
 // Every thread allocates from the one heap. Otherwise each thread that allocates beside another
 // (the GL driver's rasterizers, one per processor, and the loaders) gets a heap of its own, and
 // each keeps its own free memory. Before the first thread starts.

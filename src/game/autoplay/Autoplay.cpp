@@ -9,6 +9,7 @@
 #include "game/rules/GameKey.h"
 #include "game/rules/PlayerState.h"
 #include "platform/KeyCodes.h"
+#include "platform/System.h"
 #include "widgets/Widget.h"
 
 #include <cstdio>
@@ -27,6 +28,9 @@ struct Timing {
 };
 constexpr Timing kQuickTiming{5, 200, 5, 100};
 constexpr Timing kHumanTiming{50, 400, 350, 150};
+
+// Updates between two looks at the heap while a puzzle is played (a look walks the heap's free lists).
+constexpr int kHeapSampleTicks = 10;
 
 std::string VariableText(zintra::Widget& widget, const std::string& name) {
     auto* animation = dynamic_cast<zintra::AnimationWidget*>(&widget);
@@ -399,6 +403,13 @@ void Autoplay::OnPlay(zintra::Widget& screen) {
         puzzle_ = std::make_unique<PuzzlePlayer>(puzzle, attempt, options_.seed);
         playScreenId_ = screen.Id();
         reported_ = false;
+        leastHeap_ = -1;
+    }
+    if (tick_ % kHeapSampleTicks == 0) {
+        long long heap = zintra::platform::HeapBytesInUse();
+        if (heap > 0 && (leastHeap_ < 0 || heap < leastHeap_)) {
+            leastHeap_ = heap;
+        }
     }
     auto* hints = dynamic_cast<HintMeter*>(reader_.Find(screen, "HintMeter"));
     if (puzzle_->Step(*grid, hints, reader_, hand_, tick_)) {
@@ -420,6 +431,11 @@ void Autoplay::ReportSolved() {
     std::printf("autoplay: %s set %d puzzle %d completed in %.1f s, %d mistakes, %d hints\n",
                 ModeName(puzzle.mode), puzzle.set, puzzle.puzzle, puzzle_->PlayTicks() / 100.0,
                 puzzle_->Mistakes(), puzzle_->HintsUsed());
+    // A heap that grows from puzzle to puzzle over a long run keeps memory it should let go. The
+    // least seen while playing leaves out what loads and goes by itself.
+    if (leastHeap_ > 0) {
+        std::printf("autoplay: heap in use while playing it at least %lld kB\n", leastHeap_ / 1024);
+    }
     std::fflush(stdout);
     order_.MarkPlayed(puzzle);
     solved_ += 1;

@@ -129,6 +129,8 @@ private:
     std::unique_ptr<PuzzlePlayer> puzzle_;
     int playScreenId_ = -1;
     bool reported_ = false;
+    // The least heap in use seen while it was played, sampled now and then; -1 before a sample.
+    long long leastHeap_ = -1;
     std::map<std::tuple<int, int, int>, int> attempts_; // lost attempts by puzzle
 
     // Totals for the summary.
